@@ -65,7 +65,10 @@ option(VEXA_UBSAN_POINTER_CHECKS "UBSan's alignment and null checks (with VEXA_S
 if(VEXA_SANITIZE)
   # vptr checks compare type names across libraries opened with RTLD_LOCAL
   # and report classes of the same name in two modules; leave them out.
-  set(_vexa_san -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
+  # GCC's undefined leaves out the casts of doubles beyond the range of their
+  # integer type (clang's takes them in): named, both compilers report them.
+  set(_vexa_san -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=vptr
+                -fno-omit-frame-pointer)
   if(NOT VEXA_UBSAN_POINTER_CHECKS)
     list(APPEND _vexa_san -fno-sanitize=alignment,null)
   endif()

@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_input.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/1d-evaluation/profile_settings.h"
+#include "platform/sv/dialog_test_hook.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = FuzzInputPath("d1_text_profile_fuzz", ".txt");
     static const std::string out = FuzzInputPath("d1_text_profile_fuzz", ".out.txt");
+    // A refused file is named in a message box: it is answered.
+    static const bool answered = [] {
+        SV::DialogTestHook::SetMessageAnswerer([](const SV::MessageInfo&) { return SV::RET_OK; });
+        return true;
+    }();
+    (void)answered;
     if (!WriteFuzzInput(path, data, size)) return 0;
     // One document data for every input (its making costs more than a
     // read): its lanes go before each one.

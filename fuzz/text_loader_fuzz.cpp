@@ -41,7 +41,6 @@ struct Values : public TLoadData
     UniqueStamp unique;
     char buffer[8] = {};
     char c = 0;
-    int depth = 0;
 
     void Registrate(TLoadList* l, int, void*) override
     {
@@ -66,13 +65,9 @@ struct Values : public TLoadData
         l->Registrate("UNIQUE", &unique);
         l->Registrate("BUF", buffer);
         l->RegistrateChar("C", &c);
-        if (depth < 4) {
-            l->Registrate("BLOCK", TLoadList::RegisterLink([this](TLoadList* n, int a, void* u) {
-                              ++depth;
-                              Registrate(n, a, u);
-                              --depth;
-                          }));
-        }
+        // Nested to any depth: the loader's own limit ends a deep file.
+        l->Registrate("BLOCK", TLoadList::RegisterLink(
+                                   [this](TLoadList* n, int a, void* u) { Registrate(n, a, u); }));
     }
 };
 

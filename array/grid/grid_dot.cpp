@@ -99,11 +99,11 @@ bool GridDot::IsHit(const Rect& rect, bool diagram) const
     return rect.IsInside(diagram ? m_diagramPos : m_position);
 }
 
-void GridDot::ResizeValues(short n)
+void GridDot::ResizeValues(short n, GridDotData::Pool* pool)
 {
     if (n < 1) n = 1;
     if (m_values.GetChannels() == n) return;
-    if (!m_values.Reset(n)) return;
+    if (!m_values.Reset(n, pool)) return;
     const SpottingMatrixInfo* info = GetSpotting();
     SetDiameter(info ? info->GetSpotDiameter() : short(0));
     SetArea(info ? info->GetDotArea() : 0);
@@ -243,8 +243,11 @@ void GridDot::InitGrid(const PatternEntry* entry, const SpottingMatrixInfo*)
 
 bool GridDot::MayHaveType() const
 {
-    return IsEmpty() || IsGuide() || IsControl() || IsBkg() || IsRef() ||
-           (m_feature && m_feature->GetRepeatCount() > 1 && m_owner);
+    // The number of a replicate comes from the description's pattern: the
+    // feature (apart from the spot) is looked at only where there is one.
+    if (IsEmpty() || IsGuide() || IsControl() || IsBkg() || IsRef()) return true;
+    const SpottingMatrixInfo* info = m_owner ? m_owner->GetInfo().get() : nullptr;
+    return info && info->HasRepeatPattern() && m_feature && m_feature->GetRepeatCount() > 1;
 }
 
 SV::String GridDot::GetType() const

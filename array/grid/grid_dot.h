@@ -144,9 +144,9 @@ public:
     const GridDotData& GetDotData() const { return m_values; }
     GridDotData& GetDotData() { return m_values; }
     // Nothing when the spot has n channels already; otherwise n new records
-    // (at least one, the old values dropped), each with the description's
-    // spot diameter and area.
-    void ResizeValues(short n);
+    // (at least one, the old values dropped, from the pool where it has a
+    // block), each with the description's spot diameter and area.
+    void ResizeValues(short n, GridDotData::Pool* pool = nullptr);
     // The value in every channel.
     void SetDiameter(short diameter);
     void SetArea(int32_t area);
@@ -223,8 +223,9 @@ public:
     // 17 is written, 11 to 17 are read; false when the record cannot be
     // read whole (the loader then holds the error). Versions 11 to 14 read
     // into the first channel and leave AfterOldRead to complete the spot.
+    // The values' block comes from the pool where it has one.
     bool Write_17(XLoader* loader) const;
-    bool Read(XLoader* loader, short version);
+    bool Read(XLoader* loader, short version, GridDotData::Pool* pool = nullptr);
     bool Read_17(XLoader* loader) { return Read(loader, 17); }
     bool Read_16(XLoader* loader) { return Read(loader, 16); }
     bool Read_15(XLoader* loader) { return Read(loader, 15); }

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -170,43 +174,143 @@ double GridDotValues::GetLogNormalized() const
 
 // ------------------------------------------------------------------- block
 
-const std::shared_ptr<GridDotValues[]>& GridDotData::DefaultBlock()
+static_assert(std::is_trivially_destructible_v<GridDotValues>,
+              "value blocks are given back without running destructors");
+static_assert(alignof(GridDotValues) <= alignof(std::max_align_t));
+
+// The head of a pool's allocation: the blocks handed out and not yet given
+// back, and the pool itself while it lives.
+struct GridDotData::Pool::Head
 {
-    static const std::shared_ptr<GridDotValues[]> block = Make(1);
+    uint32_t live;
+};
+
+namespace {
+
+constexpr size_t kPoolHead = alignof(std::max_align_t) > sizeof(uint32_t)
+                                 ? alignof(std::max_align_t)
+                                 : sizeof(uint32_t);
+
+} // namespace
+
+GridDotData::Pool::~Pool()
+{
+    if (m_head && --m_head->live == 0) std::free(m_head);
+}
+
+GridDotData::Block* GridDotData::Pool::Take(short count)
+{
+    if (m_next >= m_blocks) return nullptr;
+    if (!m_head) {
+        if (count < 1) return nullptr;
+        m_count = count;
+        m_stride = BlockBytes(count);
+        void* memory = std::malloc(kPoolHead + m_blocks * m_stride);
+        if (!memory) {
+            m_blocks = 0;
+            return nullptr;
+        }
+        m_head = static_cast<Head*>(memory);
+        m_head->live = 1;
+    }
+    if (count != m_count) return nullptr;
+    char* at = reinterpret_cast<char*>(m_head) + kPoolHead + m_next++ * m_stride;
+    ++m_head->live;
+    return Construct(at, count, m_head);
+}
+
+GridDotData::Block* GridDotData::Construct(void* memory, short count, Pool::Head* pool)
+{
+    Block* block = new (memory) Block{1, count, pool};
+    GridDotValues* values = Values(block);
+    for (short i = 0; i < count; ++i)
+        new (values + i) GridDotValues();
     return block;
 }
 
-GridDotData::GridDotData() : m_values(DefaultBlock()), m_count(m_values ? 1 : 0) {}
+GridDotData::Block* GridDotData::Make(short count)
+{
+    void* memory = std::malloc(BlockBytes(count));
+    return memory ? Construct(memory, count, nullptr) : nullptr;
+}
 
-GridDotData::GridDotData(short count)
+GridDotData::Block* GridDotData::DefaultBlock()
+{
+    // Held by itself for good: never given back.
+    alignas(std::max_align_t) static unsigned char memory[sizeof(Block) + sizeof(GridDotValues)];
+    static Block* const block = Construct(memory, 1, nullptr);
+    return block;
+}
+
+void GridDotData::Release(Block* block)
+{
+    if (--block->holders != 0) return;
+    if (Pool::Head* pool = block->pool) {
+        if (--pool->live == 0) std::free(pool);
+    } else {
+        std::free(block);
+    }
+}
+
+GridDotData::GridDotData() : m_block(DefaultBlock())
+{
+    ++m_block->holders;
+}
+
+GridDotData::GridDotData(short count) : GridDotData()
 {
     Reset(count);
 }
 
-std::shared_ptr<GridDotValues[]> GridDotData::Make(short count)
+GridDotData::GridDotData(const GridDotData& other) : m_block(other.m_block)
 {
-    GridDotValues* values = new (std::nothrow) GridDotValues[size_t(count)];
-    if (!values) return nullptr;
-    return std::shared_ptr<GridDotValues[]>(values);
+    ++m_block->holders;
 }
 
-bool GridDotData::Reset(short count)
+GridDotData& GridDotData::operator=(const GridDotData& other)
+{
+    ++other.m_block->holders;
+    Release(m_block);
+    m_block = other.m_block;
+    return *this;
+}
+
+GridDotData::GridDotData(GridDotData&& other) noexcept : m_block(other.m_block)
+{
+    other.m_block = DefaultBlock();
+    ++other.m_block->holders;
+}
+
+GridDotData& GridDotData::operator=(GridDotData&& other) noexcept
+{
+    if (this != &other) std::swap(m_block, other.m_block);
+    return *this;
+}
+
+GridDotData::~GridDotData()
+{
+    Release(m_block);
+}
+
+bool GridDotData::Reset(short count, Pool* pool)
 {
     count = std::max<short>(count, 1);
-    std::shared_ptr<GridDotValues[]> values = Make(count);
-    if (!values) return false;
-    m_values = std::move(values);
-    m_count = count;
+    Block* block = pool ? pool->Take(count) : nullptr;
+    if (!block) block = Make(count);
+    if (!block) return false;
+    Release(m_block);
+    m_block = block;
     return true;
 }
 
 void GridDotData::MakeUnique()
 {
-    if (m_values.use_count() <= 1) return;
-    std::shared_ptr<GridDotValues[]> copy = Make(m_count);
+    if (m_block->holders <= 1) return;
+    Block* copy = Make(m_block->count);
     // Without memory for a copy the values stay shared: a change would then
     // show in every copy, which is less harm than losing the values.
     if (!copy) return;
-    std::copy(m_values.get(), m_values.get() + m_count, copy.get());
-    m_values = std::move(copy);
+    std::copy(Values(m_block), Values(m_block) + m_block->count, Values(copy));
+    Release(m_block);
+    m_block = copy;
 }

@@ -13,6 +13,7 @@
 // gives one default record, so that the diameter, the first channel's values
 // and the drawing of a spot always have a record to read.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -204,47 +205,97 @@ using GridDotValuesGetter = double (GridDotValues::*)() const;
 
 class GridDotData
 {
+    struct Block;
+
 public:
+    // The value blocks of many spots in one allocation (the spots of a
+    // spotting matrix read from a file or given a new channel count): each
+    // spot that takes a block of the pool holds it as a block of its own,
+    // shared and unshared as any other; the allocation goes when its last
+    // block and the pool are gone. The first block taken sets the pool's
+    // channel count; a spot of another count gets a block of its own.
+    class Pool
+    {
+    public:
+        explicit Pool(size_t blocks) : m_blocks(blocks) {}
+        ~Pool();
+        Pool(const Pool&) = delete;
+        Pool& operator=(const Pool&) = delete;
+
+    private:
+        friend class GridDotData;
+        struct Head;
+        // The next block of count records, or null (another count, none
+        // left, no memory).
+        Block* Take(short count);
+
+        size_t m_blocks;
+        size_t m_next = 0;
+        short m_count = 0;
+        Head* m_head = nullptr;
+        size_t m_stride = 0;
+    };
+
     // One channel of default values. New spots share one block of them
     // until they change a value, so that making a matrix's dots costs no
     // block of its own per dot.
     GridDotData();
     // count default records (at least one).
     explicit GridDotData(short count);
-    // Copies share the block.
-    GridDotData(const GridDotData&) = default;
-    GridDotData& operator=(const GridDotData&) = default;
-    GridDotData(GridDotData&&) noexcept = default;
-    GridDotData& operator=(GridDotData&&) noexcept = default;
+    // Copies share the block; a moved-from holder keeps a block of its own.
+    GridDotData(const GridDotData& other);
+    GridDotData& operator=(const GridDotData& other);
+    GridDotData(GridDotData&& other) noexcept;
+    GridDotData& operator=(GridDotData&& other) noexcept;
+    ~GridDotData();
 
-    short GetChannels() const { return m_count; }
+    short GetChannels() const { return m_block->count; }
     // Channel arguments are not range-checked: callers keep them below
     // GetChannels().
-    const GridDotValues& operator[](short channel) const { return m_values[channel]; }
+    const GridDotValues& operator[](short channel) const { return Values(m_block)[channel]; }
     // Unshares the block first.
     GridDotValues& Modify(short channel)
     {
         MakeUnique();
-        return m_values[channel];
+        return Values(m_block)[channel];
     }
-    const GridDotValues* begin() const { return m_values.get(); }
-    const GridDotValues* end() const { return m_values.get() + m_count; }
+    const GridDotValues* begin() const { return Values(m_block); }
+    const GridDotValues* end() const { return Values(m_block) + m_block->count; }
 
     // The copy-on-write step: a block used by another holder is replaced by
     // a private copy; nothing for the only holder.
     void MakeUnique();
     // A new block of count default records (at least one) in place of the
-    // present one; false when it could not be made (the old one stays).
-    bool Reset(short count);
+    // present one, from the pool where it has one; false when it could not
+    // be made (the old one stays).
+    bool Reset(short count, Pool* pool = nullptr);
 
     // Whether two holders share one block, and how many holders it has.
-    bool SharesWith(const GridDotData& other) const { return m_values == other.m_values; }
-    long UseCount() const { return m_values.use_count(); }
+    bool SharesWith(const GridDotData& other) const { return m_block == other.m_block; }
+    long UseCount() const { return long(m_block->holders); }
 
 private:
-    static std::shared_ptr<GridDotValues[]> Make(short count);
-    static const std::shared_ptr<GridDotValues[]>& DefaultBlock();
+    // A block's head; its count records follow it.
+    struct Block
+    {
+        uint32_t holders;
+        short count;
+        Pool::Head* pool; // the pool's allocation it lies in, null for its own
+    };
+    static_assert(sizeof(Block) % alignof(double) == 0);
+    static GridDotValues* Values(Block* block)
+    {
+        return reinterpret_cast<GridDotValues*>(reinterpret_cast<char*>(block) + sizeof(Block));
+    }
+    static size_t BlockBytes(short count)
+    {
+        return sizeof(Block) + size_t(count) * sizeof(GridDotValues);
+    }
+    // count default records after a head in memory of BlockBytes(count).
+    static Block* Construct(void* memory, short count, Pool::Head* pool);
+    static Block* Make(short count);
+    static Block* DefaultBlock();
+    static void Release(Block* block);
 
-    std::shared_ptr<GridDotValues[]> m_values;
-    short m_count = 0;
+    Block* m_block;
 };

@@ -149,26 +149,50 @@ bool GridDot::Write_17(XLoader* loader) const
     int32_t word = m_flags;
     for (int i = 0; i < 4; ++i)
         if (!texts[i]->IsEmpty()) word |= int32_t(gridfile::HAS_NAME << i);
-    if (!loader->WriteLongItem(&word, 1)) return false;
+    const bool swap = loader->NeedsSwab();
+    unsigned char head[4];
+    XLoaderCodec::PutS32(head, word, swap);
+    if (!loader->WriteOK(head, sizeof head)) return false;
     for (const SV::String* t : texts)
         if (!t->IsEmpty() && !gridfile::WriteText(loader, *t)) return false;
-    const int32_t pos[2] = {m_position.X(), m_position.Y()};
-    const uint16_t words[3] = {m_override, m_manual, uint16_t(m_values.GetChannels())};
-    if (!loader->WriteLongItem(pos, 2) || !loader->WriteWordItem(words, 3)) return false;
+    // The position, the three words and the channel records encoded as the
+    // item writes would, written a few records at a time.
+    constexpr size_t kFixed = 14, kRecord = 86, kRecords = 8;
+    unsigned char buffer[kFixed + kRecords * kRecord];
+    unsigned char* at = buffer;
+    XLoaderCodec::PutS32(at, m_position.X(), swap);
+    XLoaderCodec::PutS32(at + 4, m_position.Y(), swap);
+    XLoaderCodec::Put<uint16_t>(at + 8, m_override, swap);
+    XLoaderCodec::Put<uint16_t>(at + 10, m_manual, swap);
+    XLoaderCodec::Put<uint16_t>(at + 12, uint16_t(m_values.GetChannels()), swap);
+    at += kFixed;
     for (const GridDotValues& v : m_values) {
-        const uint16_t head[2] = {v.m_flags, uint16_t(v.m_diameter)};
-        const double first[4] = {v.m_integral, v.m_background, v.m_median, v.m_deviation};
-        const double second[5] = {v.m_fgDeviation, v.m_bgDeviation, v.m_normalized, v.m_reference,
-                                  v.m_bkgNormalized};
-        if (!loader->WriteWordItem(head, 2) || !loader->WriteLongItem(&v.m_area, 1) ||
-            !loader->WriteDoubleItem(first, 4) || !loader->WriteLongItem(&v.m_saturated, 1) ||
-            !loader->WriteDoubleItem(second, 5) || !loader->WriteWordItem(&v.m_quality, 1))
-            return false;
+        if (at + kRecord > buffer + sizeof buffer) {
+            if (!loader->WriteOK(buffer, uint32_t(at - buffer))) return false;
+            at = buffer;
+        }
+        XLoaderCodec::Put<uint16_t>(at, v.m_flags, swap);
+        XLoaderCodec::Put<uint16_t>(at + 2, uint16_t(v.m_diameter), swap);
+        XLoaderCodec::PutS32(at + 4, v.m_area, swap);
+        at += 8;
+        for (double d : {v.m_integral, v.m_background, v.m_median, v.m_deviation}) {
+            XLoaderCodec::PutF64(at, d, swap);
+            at += 8;
+        }
+        XLoaderCodec::PutS32(at, v.m_saturated, swap);
+        at += 4;
+        for (double d :
+             {v.m_fgDeviation, v.m_bgDeviation, v.m_normalized, v.m_reference, v.m_bkgNormalized}) {
+            XLoaderCodec::PutF64(at, d, swap);
+            at += 8;
+        }
+        XLoaderCodec::Put<uint16_t>(at, v.m_quality, swap);
+        at += 2;
     }
-    return true;
+    return loader->WriteOK(buffer, uint32_t(at - buffer)) != 0;
 }
 
-bool GridDot::Read(XLoader* loader, short version)
+bool GridDot::Read(XLoader* loader, short version, GridDotData::Pool* pool)
 {
     if (version < 11 || version > 17) {
         loader->SetError(XERR_BADFORMAT, gridfile::kContext);
@@ -182,14 +206,14 @@ bool GridDot::Read(XLoader* loader, short version)
         word = uint32_t(w & 0x3FFF) | ((w & 0x8000) ? gridfile::HAS_NAME : 0) |
                ((w & 0x4000) ? gridfile::HAS_IDENTIFIER : 0);
     } else {
-        int32_t w = 0;
-        if (!loader->ReadLongItem(&w, 1)) return false;
-        word = uint32_t(w);
+        unsigned char w[4];
+        if (!loader->ReadOK(w, sizeof w)) return false;
+        word = uint32_t(XLoaderCodec::GetS32(w, loader->NeedsSwab()));
     }
     m_flags = uint16_t(word & 0xFFFF);
     auto readTexts = [&]() {
         for (int i = 0; i < 4; ++i) {
-            texts[i]->Erase();
+            if (!texts[i]->IsEmpty()) texts[i]->Erase();
             if ((word & (gridfile::HAS_NAME << i)) && !gridfile::ReadText(loader, *texts[i]))
                 return false;
         }
@@ -210,20 +234,24 @@ bool GridDot::Read(XLoader* loader, short version)
         const uint16_t n = XLoaderCodec::Get<uint16_t>(fixed + 12, swap);
         const uint32_t each = version == 17 ? 86 : version == 16 ? 70 : 54;
         if (!gridfile::Fits(loader, n, each)) return false;
-        if (!m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)))) {
+        if (!m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)), pool)) {
             loader->SetError(XERR_MEMORY, gridfile::kContext);
             return false;
         }
+        // The records a few at a time.
+        constexpr short kRecords = 8;
+        unsigned char records[kRecords * 86];
         for (short c = 0; c < short(n); ++c) {
+            if (c % kRecords == 0 &&
+                !loader->ReadOK(records, each * uint32_t(std::min<int>(kRecords, short(n) - c))))
+                return false;
             GridDotValues& v = m_values.Modify(c);
             double first[4] = {0, 0, 0, 0};
             double second[5] = {0, 0, 0, 0, 0};
             const int more = version == 17 ? 5 : version == 16 ? 3 : 1;
             // One record: two words, the area, four doubles, the saturated
             // count, the further doubles and the quality word.
-            unsigned char record[86];
-            if (!loader->ReadOK(record, each)) return false;
-            const unsigned char* at = record;
+            const unsigned char* at = records + (c % kRecords) * each;
             v.m_flags = XLoaderCodec::Get<uint16_t>(at, swap);
             v.m_diameter = short(XLoaderCodec::Get<uint16_t>(at + 2, swap));
             v.m_area = XLoaderCodec::GetS32(at + 4, swap);
@@ -353,8 +381,10 @@ bool GridSpottingMatrix::Read(XLoader* loader, short version)
         loader->SetError(XERR_MEMORY, gridfile::kContext);
         return false;
     }
+    // The spots' values in one allocation for the matrix.
+    GridDotData::Pool pool{size_t(GetSize())};
     for (GridDot* dot = begin(); dot != end(); ++dot)
-        if (!dot->Read(loader, version)) {
+        if (!dot->Read(loader, version, &pool)) {
             if (loader->IsOK()) loader->SetError(XERR_READ, gridfile::kContext);
             return false;
         }

@@ -405,3 +405,261 @@ SV::String GridMatrixInfo::GetColLabelText(short r, short c, bool spaced) const
     if (spaced) text += " ";
     return text;
 }
+
+// ------------------------------------------------------------------ lengths
+// Each length follows the text it stands for step by step: a change of a
+// text above needs the same change here (a test compares them cell by cell).
+
+int32_t Info::LabelInfo::GetLabelLength(short, short, bool, bool) const
+{
+    return 0;
+}
+
+int32_t Info::LabelInfo::GetPreLabelLength(short, short, bool) const
+{
+    return 0;
+}
+
+int32_t Info::LabelInfo::GetPostLabelLength(short, short, bool, bool) const
+{
+    return 0;
+}
+
+int32_t Info::LabelInfo::GetRowLabelLength(short row, bool) const
+{
+    return NumberLength(int32_t(row) + 1, m_rowPrecision);
+}
+
+int32_t Info::LabelInfo::GetColLabelLength(short col, bool) const
+{
+    return NumberLength(int32_t(col) + 1, m_colPrecision);
+}
+
+int32_t Info::LabelInfo::GetMaxLabelLength(short rows, short cols, bool withPrefix,
+                                           bool withMarks) const
+{
+    int32_t most = 0;
+    for (short r = 0; r < rows; ++r)
+        for (short c = 0; c < cols; ++c)
+            most = std::max(most, GetLabelLength(r, c, withPrefix, withMarks));
+    return most;
+}
+
+int32_t Info::LabelInfo::NumberLength(int32_t n, int precision)
+{
+    constexpr int kMost = 31;
+    int k = 0;
+    for (uint32_t v = n < 0 ? 0u - uint32_t(n) : uint32_t(n); k == 0 || v > 0; v /= 10)
+        ++k;
+    const int pad = std::max(std::min(precision - k, kMost), 0);
+    return std::min((n < 0 ? 1 : 0) + pad + k, kMost);
+}
+
+int32_t Info::LabelInfo::DecimalLength(int32_t n)
+{
+    int32_t k = 0;
+    for (uint32_t v = n < 0 ? 0u - uint32_t(n) : uint32_t(n); k == 0 || v > 0; v /= 10)
+        ++k;
+    return k + (n < 0 ? 1 : 0);
+}
+
+int32_t Info::LabelInfo::BuildLabelLength(int32_t n, char first, char last)
+{
+    if (n < 0) return 0;
+    const int base = int(last) - int(first) + 1;
+    if (base < 2) return 1;
+    int32_t k = 0;
+    for (int64_t v = int64_t(n) + 1; v > 0; v /= base) {
+        --v;
+        ++k;
+    }
+    return k;
+}
+
+int32_t Info::LabelMatrixInfo::GetLabelLength(short row, short col, bool withPrefix, bool) const
+{
+    if (m_rowFirst) return GetRowLabelLength(row, withPrefix) + GetColLabelLength(col, true);
+    return GetColLabelLength(col, withPrefix) + GetRowLabelLength(row, true);
+}
+
+int32_t Info::LabelMatrixInfo::GetMaxLabelLength(short rows, short cols, bool withPrefix,
+                                                 bool) const
+{
+    if (rows <= 0 || cols <= 0) return 0;
+    // The label is the row part and the column part, each of its own index.
+    int32_t row = 0, col = 0;
+    for (short r = 0; r < rows; ++r)
+        row = std::max(row, GetRowLabelLength(r, m_rowFirst ? withPrefix : true));
+    for (short c = 0; c < cols; ++c)
+        col = std::max(col, GetColLabelLength(c, m_rowFirst ? true : withPrefix));
+    return row + col;
+}
+
+int32_t Info::LabelMatrixInfo::GetRowLabelLength(short row, bool withPrefix) const
+{
+    const int32_t n = LabelInfo::GetRowLabelLength(row, withPrefix);
+    return withPrefix ? m_rowPrefix.Len() + n : n;
+}
+
+int32_t Info::LabelMatrixInfo::GetColLabelLength(short col, bool withPrefix) const
+{
+    const int32_t n = LabelInfo::GetColLabelLength(col, withPrefix);
+    return withPrefix ? m_colPrefix.Len() + n : n;
+}
+
+int32_t Info::Label_r_j::GetRowLabelLength(short row, bool withPrefix) const
+{
+    const int32_t l = BuildLabelLength(row, m_first, m_last);
+    return withPrefix ? m_rowPrefix.Len() + l : l;
+}
+
+int32_t Info::Label_i_c::GetColLabelLength(short col, bool withPrefix) const
+{
+    const int32_t l = BuildLabelLength(col, m_first, m_last);
+    return withPrefix ? m_colPrefix.Len() + l : l;
+}
+
+int32_t Info::Label_r_c::GetRowLabelLength(short row, bool) const
+{
+    return BuildLabelLength(row, m_rowFirstLetter, m_rowLastLetter);
+}
+
+int32_t Info::Label_r_c::GetColLabelLength(short col, bool) const
+{
+    return BuildLabelLength(col, m_colFirstLetter, m_colLastLetter);
+}
+
+int32_t Info::LabelSeqInfo::GetRowLabelLength(short row, bool withPrefix) const
+{
+    return GetLabelLength(row, 0, withPrefix, true);
+}
+
+int32_t Info::LabelSeqInfo::GetColLabelLength(short col, bool withPrefix) const
+{
+    return GetLabelLength(0, col, withPrefix, true);
+}
+
+int32_t Info::LabelSeqInfo::GetMaxLabelLength(short rows, short cols, bool withPrefix,
+                                              bool withMarks) const
+{
+    if (rows <= 0 || cols <= 0) return 0;
+    return GetLabelLength(short(rows - 1), short(cols - 1), withPrefix, withMarks);
+}
+
+int32_t Info::Label_n::GetLabelLength(short row, short col, bool withPrefix, bool) const
+{
+    const int32_t n = NumberLength(int32_t(row) * m_count + col + 1, m_rowPrecision);
+    return withPrefix ? m_prefix.Len() + n : n;
+}
+
+int32_t Info::Label_s::GetLabelLength(short row, short col, bool withPrefix, bool) const
+{
+    const int32_t l = BuildLabelLength(int32_t(m_count) * row + col, m_first, m_last);
+    return withPrefix ? m_prefix.Len() + l : l;
+}
+
+int32_t Info::LabelPattern::GetLabelLength(short row, short col, bool withPrefix,
+                                           bool withMarks) const
+{
+    const PatternEntry* e = Entry(row, col);
+    if (!e) return 0;
+    int32_t n = withPrefix ? m_prefix.Len() : 0;
+    switch (e->GetType()) {
+    case PatternEntry::TYPE_EMPTY:
+    case PatternEntry::TYPE_GUIDE:
+        if (withMarks) n += 1;
+        break;
+    case PatternEntry::TYPE_CONTROL:
+        if (withMarks) n += 1 + DecimalLength(e->GetNumber());
+        break;
+    case PatternEntry::TYPE_LETTERED:
+        n += NumberLength(e->GetNumber(), m_precision);
+        if (m_letterFlag && withMarks && e->GetSubIndex() >= 0 && e->GetSubIndex() < 26) n += 1;
+        break;
+    default:
+        if (e->GetNumber() > 0) n += NumberLength(e->GetNumber(), m_precision);
+        break;
+    }
+    return n;
+}
+
+int32_t Info::LabelPattern::GetPostLabelLength(short row, short col, bool withPrefix,
+                                               bool withMarks) const
+{
+    return LabelPattern::GetLabelLength(row, col, withPrefix, withMarks);
+}
+
+int32_t Info::LabelPattern::GetRowLabelLength(short row, bool withPrefix) const
+{
+    return GetLabelLength(row, 0, withPrefix, true);
+}
+
+int32_t Info::LabelPattern::GetColLabelLength(short col, bool withPrefix) const
+{
+    return GetLabelLength(0, col, withPrefix, true);
+}
+
+int32_t Info::LabelPrefixPattern::GetPreLabelLength(short row, short col, bool withPrefix) const
+{
+    const PatternEntry* e = Entry(row, col);
+    if (!e) return 0;
+    const int32_t prefix = withPrefix ? m_prefix.Len() : 0;
+    switch (e->GetType()) {
+    case PatternEntry::TYPE_EMPTY:
+    case PatternEntry::TYPE_GUIDE:
+    case PatternEntry::TYPE_CONTROL:
+        return 0;
+    case PatternEntry::TYPE_LETTERED:
+        return prefix + NumberLength(e->GetNumber(), m_precision);
+    default:
+        return e->GetNumber() > 0 ? prefix + DecimalLength(e->GetNumber()) : 0;
+    }
+}
+
+int32_t Info::LabelPrefixPattern::GetPostLabelLength(short row, short col, bool,
+                                                     bool withMarks) const
+{
+    const PatternEntry* e = Entry(row, col);
+    if (!e || !withMarks) return 0;
+    switch (e->GetType()) {
+    case PatternEntry::TYPE_EMPTY:
+    case PatternEntry::TYPE_GUIDE:
+        return 1;
+    case PatternEntry::TYPE_CONTROL:
+        return 1 + DecimalLength(e->GetNumber());
+    case PatternEntry::TYPE_LETTERED:
+        return m_letterFlag && e->GetSubIndex() >= 0 && e->GetSubIndex() < 26 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t GridMatrixInfo::GetMaxCellLabelLength() const
+{
+    if (!m_labeling || m_rows <= 0 || m_cols <= 0) return 0;
+    if (m_numeration.IsPattern()) {
+        // Pattern labels are read cell by cell at the matrix coordinates.
+        int32_t most = 0;
+        for (short r = 0; r < m_rows; ++r)
+            for (short c = 0; c < m_cols; ++c)
+                most = std::max(most, GetCellLabelLength(r, c));
+        return most;
+    }
+    // The cells' logical coordinates are the logical rows and columns.
+    const int32_t n = m_labeling->GetMaxLabelLength(GetLogicRows(), GetLogicCols(), true, true);
+    return std::min<int32_t>(n, SV::STRING_MAXLEN);
+}
+
+int32_t GridMatrixInfo::GetCellLabelLength(short r, short c) const
+{
+    if (!m_labeling) return 0;
+    int64_t n = 0;
+    if (m_numeration.GetScheme() == NumerationInfo::SCHEME_REPEAT_PATTERN) {
+        n = int64_t(m_labeling->GetPreLabelLength(r, c, true)) +
+            m_labeling->GetPostLabelLength(r, c, true, true);
+    } else {
+        if (!m_numeration.IsPattern()) MatrixToLogic(r, c);
+        n = m_labeling->GetLabelLength(r, c, true, true);
+    }
+    return int32_t(std::min<int64_t>(n, SV::STRING_MAXLEN));
+}

@@ -32,6 +32,20 @@ public:
     virtual SV::String GetRowLabel(short row, bool withPrefix) const;
     virtual SV::String GetColLabel(short col, bool withPrefix) const;
 
+    // The lengths of those labels without forming them. The parts are
+    // added up; the caller limits the sum to STRING_MAXLEN as joining the
+    // texts would.
+    virtual int32_t GetLabelLength(short row, short col, bool withPrefix, bool withMarks) const;
+    virtual int32_t GetPreLabelLength(short row, short col, bool withPrefix) const;
+    virtual int32_t GetPostLabelLength(short row, short col, bool withPrefix, bool withMarks) const;
+    virtual int32_t GetRowLabelLength(short row, bool withPrefix) const;
+    virtual int32_t GetColLabelLength(short col, bool withPrefix) const;
+    // The longest GetLabelLength over the logical cells of rows x cols: here
+    // every cell's; the schemes whose lengths grow with the row and the
+    // column take it from the longest parts.
+    virtual int32_t GetMaxLabelLength(short rows, short cols, bool withPrefix,
+                                      bool withMarks) const;
+
     // The precision becomes the number of decimal digits of n, 0 for n <= 0.
     void SetMaxRows(int32_t n) { m_rowPrecision = Digits(n); }
     void SetMaxCols(int32_t n) { m_colPrecision = Digits(n); }
@@ -44,6 +58,10 @@ public:
     static SV::String BuildLabel(int32_t n, char first, char last);
     // n in decimal, zero-padded to precision digits when that is above 0.
     static SV::String Number(int32_t n, int precision);
+    // Their lengths, and that of a number in decimal (SV::String(long)).
+    static int32_t BuildLabelLength(int32_t n, char first, char last);
+    static int32_t NumberLength(int32_t n, int precision);
+    static int32_t DecimalLength(int32_t n);
 
 protected:
     static short Digits(int32_t n);
@@ -64,6 +82,12 @@ public:
     SV::String GetLabel(short row, short col, bool withPrefix, bool withMarks) const override;
     SV::String GetRowLabel(short row, bool withPrefix) const override;
     SV::String GetColLabel(short col, bool withPrefix) const override;
+    int32_t GetLabelLength(short row, short col, bool withPrefix, bool withMarks) const override;
+    int32_t GetRowLabelLength(short row, bool withPrefix) const override;
+    int32_t GetColLabelLength(short col, bool withPrefix) const override;
+    // The longest row part and the longest column part.
+    int32_t GetMaxLabelLength(short rows, short cols, bool withPrefix,
+                              bool withMarks) const override;
     bool IsRowFirst() const { return m_rowFirst; }
 
 protected:
@@ -89,6 +113,7 @@ public:
     {
     }
     SV::String GetRowLabel(short row, bool withPrefix) const override;
+    int32_t GetRowLabelLength(short row, bool withPrefix) const override;
 
 protected:
     char m_first;
@@ -105,6 +130,7 @@ public:
     {
     }
     SV::String GetColLabel(short col, bool withPrefix) const override;
+    int32_t GetColLabelLength(short col, bool withPrefix) const override;
 
 protected:
     char m_first;
@@ -124,6 +150,8 @@ public:
     }
     SV::String GetRowLabel(short row, bool withPrefix) const override;
     SV::String GetColLabel(short col, bool withPrefix) const override;
+    int32_t GetRowLabelLength(short row, bool withPrefix) const override;
+    int32_t GetColLabelLength(short col, bool withPrefix) const override;
 
 protected:
     char m_rowFirstLetter;
@@ -140,6 +168,12 @@ public:
     // The labels of the row's first cell and of the column's cell in row 0.
     SV::String GetRowLabel(short row, bool withPrefix) const override;
     SV::String GetColLabel(short col, bool withPrefix) const override;
+    int32_t GetRowLabelLength(short row, bool withPrefix) const override;
+    int32_t GetColLabelLength(short col, bool withPrefix) const override;
+    // The count over the cells grows with the row and the column, and the
+    // length with the count: the last cell's.
+    int32_t GetMaxLabelLength(short rows, short cols, bool withPrefix,
+                              bool withMarks) const override;
 
 protected:
     SV::String m_prefix;
@@ -151,6 +185,7 @@ class GridMatrixInfo::Label_n : public GridMatrixInfo::LabelSeqInfo
 public:
     Label_n(const SV::String& prefix, short count) : LabelSeqInfo(prefix), m_count(count) {}
     SV::String GetLabel(short row, short col, bool withPrefix, bool withMarks) const override;
+    int32_t GetLabelLength(short row, short col, bool withPrefix, bool withMarks) const override;
 
 protected:
     short m_count;
@@ -165,6 +200,7 @@ public:
     {
     }
     SV::String GetLabel(short row, short col, bool withPrefix, bool withMarks) const override;
+    int32_t GetLabelLength(short row, short col, bool withPrefix, bool withMarks) const override;
 
 protected:
     short m_count;
@@ -186,6 +222,11 @@ public:
     SV::String GetPostLabel(short row, short col, bool withPrefix, bool withMarks) const override;
     SV::String GetRowLabel(short row, bool withPrefix) const override;
     SV::String GetColLabel(short col, bool withPrefix) const override;
+    int32_t GetLabelLength(short row, short col, bool withPrefix, bool withMarks) const override;
+    int32_t GetPostLabelLength(short row, short col, bool withPrefix,
+                               bool withMarks) const override;
+    int32_t GetRowLabelLength(short row, bool withPrefix) const override;
+    int32_t GetColLabelLength(short col, bool withPrefix) const override;
     // InitPrecision(n) when on, else precision 0.
     void SetZeroExtended(bool on, int32_t n);
     int GetPrecision() const { return m_precision; }
@@ -213,4 +254,7 @@ public:
                        bool letterFlag);
     SV::String GetPreLabel(short row, short col, bool withPrefix) const override;
     SV::String GetPostLabel(short row, short col, bool withPrefix, bool withMarks) const override;
+    int32_t GetPreLabelLength(short row, short col, bool withPrefix) const override;
+    int32_t GetPostLabelLength(short row, short col, bool withPrefix,
+                               bool withMarks) const override;
 };

@@ -740,6 +740,15 @@ bool GridMatrixInfo::GlobalOrientationLogicToMatrix(T_PAIR<int32_t>& cell) const
 
 // ------------------------------------------------------------------ storage
 
+bool GridMatrixInfo::HasItsLines(const TLoadList& list)
+{
+    for (const char* label : {"Rows", "Columns"}) {
+        const TLoadItem* item = list.ItemAtLabel(label);
+        if (!item || item->GetLine() <= 0) return false;
+    }
+    return true;
+}
+
 bool GridMatrixInfo::KeepReadValues()
 {
     return true;

@@ -446,6 +446,12 @@ public:
     SV::String GetLabelText(short r, short c, bool withPrefix, bool withMarks) const;
     SV::String GetPreLabelText(short r, short c, bool withPrefix) const;
     SV::String GetPostLabelText(short r, short c, bool withMarks) const;
+    // The length of GetPreLabelText(r, c, true) + GetPostLabelText(r, c,
+    // true), a spot's own part of its label, worked out without forming
+    // the texts.
+    int32_t GetCellLabelLength(short r, short c) const;
+    // The longest of them over the description's cells.
+    int32_t GetMaxCellLabelLength() const;
     SV::String GetRowLabelText(short r, short c, bool spaced) const;
     SV::String GetColLabelText(short r, short c, bool spaced) const;
     SV::String GetLeftLabelText(short r) const { return GetRowLabelText(r, 0, true); }
@@ -492,6 +498,9 @@ public:
     // What the registrations run after reading (see above); XERR_BADDATA
     // for a description refused.
     XERROR FinishRead();
+    // Whether the text block read into the list held the lines without
+    // which it is no description: "Rows" and "Columns".
+    static bool HasItsLines(const TLoadList& list);
     // Reading the text form: a number item taken over once the block is
     // read when it converts and lies in [low, high]; otherwise the loader's
     // error XERR_BADDATA at the item's line, the member as it was.

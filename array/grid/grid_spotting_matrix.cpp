@@ -671,21 +671,46 @@ bool GridDotLabels::Enter(const GridSpottingMatrix& matrix, const GridDot& dot, 
         m_matrix = &matrix;
         m_place = matrix.GetPlaceLabel();
         m_cells = &m_own[{info, cols}];
+        if (m_cells->longest < 0) m_cells->longest = info->GetMaxCellLabelLength();
+        // No label of the matrix is longer than its place and its longest
+        // cell text together.
+        m_longest = uint16_t(
+            std::min<int32_t>(int32_t(m_place.Len()) + m_cells->longest, SV::STRING_MAXLEN));
     }
-    // The dot's own part is the description's text of its cell: formed once
-    // per description and cell.
     Own& own = *m_cells;
     if (size_t(cell) >= own.formed.size()) {
         own.formed.resize(std::max(size_t(matrix.GetSize()), size_t(cell) + 1), false);
-        own.texts.resize(own.formed.size());
-    }
-    if (!own.formed[size_t(cell)]) {
-        const short r = short(cell / cols), c = short(cell % cols);
-        own.texts[size_t(cell)] =
-            info->GetPreLabelText(r, c, true) + info->GetPostLabelText(r, c, true);
-        own.formed[size_t(cell)] = true;
+        own.lengths.resize(own.formed.size(), -1);
     }
     return true;
+}
+
+const SV::String& GridDotLabels::CellText(const GridSpottingMatrix& matrix, int32_t cell)
+{
+    // The dot's own part is the description's text of its cell: formed once
+    // per description and cell.
+    Own& own = *m_cells;
+    if (own.texts.size() < own.formed.size()) own.texts.resize(own.formed.size());
+    if (!own.formed[size_t(cell)]) {
+        const short cols = matrix.GetCols();
+        const short r = short(cell / cols), c = short(cell % cols);
+        const SpottingMatrixInfo& info = *matrix.GetInfo();
+        own.texts[size_t(cell)] =
+            info.GetPreLabelText(r, c, true) + info.GetPostLabelText(r, c, true);
+        own.formed[size_t(cell)] = true;
+    }
+    return own.texts[size_t(cell)];
+}
+
+int32_t GridDotLabels::CellLength(const GridSpottingMatrix& matrix, int32_t cell)
+{
+    Own& own = *m_cells;
+    int32_t& length = own.lengths[size_t(cell)];
+    if (length < 0) {
+        const short cols = matrix.GetCols();
+        length = matrix.GetInfo()->GetCellLabelLength(short(cell / cols), short(cell % cols));
+    }
+    return length;
 }
 
 SV::String GridDotLabels::Get(const GridDot& dot)
@@ -694,19 +719,24 @@ SV::String GridDotLabels::Get(const GridDot& dot)
     if (!matrix) return SV::String();
     int32_t i = -1;
     if (!Enter(*matrix, dot, i)) return matrix->GetLabel(&dot);
-    return m_place + m_cells->texts[size_t(i)];
+    return m_place + CellText(*matrix, i);
 }
 
 bool GridDotLabels::GetLonger(const GridDot& dot, uint16_t length, SV::String& text)
 {
     const GridSpottingMatrix* matrix = dot.GetOwner();
+    // A matrix whose labels are all at most as long is passed over spot by
+    // spot at once.
+    if (matrix && matrix == m_matrix && m_longest <= length) return false;
     int32_t i = -1;
     if (matrix && Enter(*matrix, dot, i)) {
-        // The joined text keeps at most STRING_MAXLEN characters.
+        // The cell's text is measured without forming it; the joined text
+        // keeps at most STRING_MAXLEN characters.
+        if (m_longest <= length) return false;
         const size_t joined = std::min<size_t>(
-            size_t(m_place.Len()) + m_cells->texts[size_t(i)].Len(), SV::STRING_MAXLEN);
+            size_t(m_place.Len()) + size_t(CellLength(*matrix, i)), SV::STRING_MAXLEN);
         if (joined <= length) return false;
-        text = m_place + m_cells->texts[size_t(i)];
+        text = m_place + CellText(*matrix, i);
         return true;
     }
     SV::String label = matrix ? matrix->GetLabel(&dot) : SV::String();

@@ -227,13 +227,20 @@ private:
     // and m_cells then hold them); false where the labels are the matrix's
     // own (global labelling, no description).
     bool Enter(const GridSpottingMatrix& matrix, const GridDot& dot, int32_t& cell);
+    // The text of the cell, and its length (known without the text), of
+    // the matrix entered last.
+    const SV::String& CellText(const GridSpottingMatrix& matrix, int32_t cell);
+    int32_t CellLength(const GridSpottingMatrix& matrix, int32_t cell);
     struct Own
     {
         std::vector<bool> formed;
         std::vector<SV::String> texts;
+        std::vector<int32_t> lengths; // -1: not known yet
+        int32_t longest = -1;         // the longest cell text, -1: not known yet
     };
     const GridSpottingMatrix* m_matrix = nullptr;
     SV::String m_place;
+    uint16_t m_longest = 0; // the longest label of m_matrix
     Own* m_cells = nullptr; // the texts of m_matrix's description
     std::map<std::pair<const SpottingMatrixInfo*, short>, Own> m_own;
 };

@@ -5,7 +5,10 @@
 #include "array/grid/grid_visitors.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -31,6 +34,109 @@ bool InRange(int64_t v)
     return v >= -kMaxCoordinate && v <= kMaxCoordinate;
 }
 
+// "x,y" as two whole numbers within range, blanks around each allowed.
+bool ParseCoordinates(std::string_view text, int64_t out[2])
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
+        return false;
+    const std::string_view parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+    for (int i = 0; i < 2; ++i) {
+        std::string_view p = parts[i];
+        while (!p.empty() && (p.front() == ' ' || p.front() == '\t'))
+            p.remove_prefix(1);
+        while (!p.empty() && (p.back() == ' ' || p.back() == '\t'))
+            p.remove_suffix(1);
+        if (!p.empty() && p.front() == '+') p.remove_prefix(1);
+        int64_t v = 0;
+        const auto [end, error] = std::from_chars(p.data(), p.data() + p.size(), v);
+        if (p.empty() || error != std::errc() || end != p.data() + p.size() || !InRange(v))
+            return false;
+        out[i] = v;
+    }
+    return true;
+}
+
+// Reading a placement's corner or offset ("x,y"), as soon as it is met
+// (a "Matrix" child places fields by the edges read before it): two whole
+// numbers within range, else the loader's XERR_BADDATA at its line and the
+// member as it was (the pair conversion took "nan" for 0, "1e300" for 1).
+void RegistrateCoordinates(TLoadList* list, const char* label, SV::T_PAIR<int32_t>* member)
+{
+    list->Registrate(label, TLoadList::LoaderLink([member](TLoader* loader, void*) {
+                         // The value up to its ';', blanks dropped (the format's values are
+                         // shorter than 1024 characters).
+                         std::string text;
+                         char c;
+                         for (;;) {
+                             if (loader->GetChar(&c) != 0) {
+                                 if (loader->IsOK()) loader->SetError(XERR_EOF);
+                                 return;
+                             }
+                             if (c == ';') break;
+                             if (!TLoader::IsWhiteSpace(c)) text += c;
+                             if (text.size() > 1023) break;
+                         }
+                         int64_t v[2];
+                         if (ParseCoordinates(text, v))
+                             *member = SV::T_PAIR<int32_t>(int32_t(v[0]), int32_t(v[1]));
+                         else if (loader->IsOK())
+                             loader->SetErrorAt(XERR_BADDATA, loader->GetLine());
+                     }));
+}
+
+// The corners of the field and of every field below it, and its spots,
+// moved by (dx, dy), all within range.
+bool StaysInRange(const GridField& field, int64_t dx, int64_t dy)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!InRange(field.Edge(i).X() + dx) || !InRange(field.Edge(i).Y() + dy)) return false;
+    const std::shared_ptr<GridRefEntry>& child = field.GetEntry();
+    if (!child) return true;
+    if (child->GetType() == GridEntry::FIELD_MATRIX) {
+        const auto& m = static_cast<const GridFieldMatrix&>(*child);
+        for (const GridField* f = m.begin(); f != m.end(); ++f)
+            if (!StaysInRange(*f, dx, dy)) return false;
+    } else if (child->GetType() == GridEntry::SPOTTING_MATRIX) {
+        const auto& m = static_cast<const GridSpottingMatrix&>(*child);
+        for (const GridDot* d = m.begin(); d != m.end(); ++d)
+            if (!InRange(d->GetPosition().X() + dx) || !InRange(d->GetPosition().Y() + dy))
+                return false;
+    }
+    return true;
+}
+
+// The fields below the field and its spots.
+struct Size
+{
+    int64_t fields = 0;
+    int64_t spots = 0;
+};
+
+Size SizeOf(const GridField& field)
+{
+    Size size;
+    const std::shared_ptr<GridRefEntry>& child = field.GetEntry();
+    if (!child) return size;
+    if (child->GetType() == GridEntry::FIELD_MATRIX) {
+        const auto& m = static_cast<const GridFieldMatrix&>(*child);
+        size.fields = m.GetSize();
+        for (const GridField* f = m.begin(); f != m.end(); ++f) {
+            const Size below = SizeOf(*f);
+            size.fields += below.fields;
+            size.spots += below.spots;
+        }
+    } else if (child->GetType() == GridEntry::SPOTTING_MATRIX) {
+        size.spots = static_cast<const GridSpottingMatrix&>(*child).GetSize();
+    }
+    return size;
+}
+
+int64_t CellsOf(const GridMatrixInfo& info)
+{
+    return int64_t(std::max<short>(info.GetRows(), 0)) * std::max<short>(info.GetCols(), 0);
+}
+
 // The field matrices nested in the field's child, itself counted: 0 when
 // the child is none or a spotting matrix.
 int NestingOf(const GridField& field)
@@ -48,11 +154,14 @@ int NestingOf(const GridField& field)
 
 // ---------------------------------------------------------------- records
 
-void GridTemplateData::SpottingTemplate::Registrate(TLoadList* list, int, void*)
+void GridTemplateData::SpottingTemplate::Registrate(TLoadList* list, int access, void*)
 {
     list->Registrate("Identifier", &m_id);
     for (int i = 0; i < 4; ++i)
-        list->Registrate(kEdgeLabels[i], &m_edges[i]);
+        if (access == TLOADER_READ)
+            RegistrateCoordinates(list, kEdgeLabels[i], &m_edges[i]);
+        else
+            list->Registrate(kEdgeLabels[i], &m_edges[i]);
 }
 
 void GridTemplateData::SpottingTemplate::GetCorners(Point corners[4]) const
@@ -74,11 +183,14 @@ void GridTemplateData::FieldTemplate::Registrate(TLoadList* list, int access, vo
     list->Registrate("Spotting", &m_spotting);
 }
 
-void GridTemplateData::MatrixTemplate::Registrate(TLoadList* list, int, void*)
+void GridTemplateData::MatrixTemplate::Registrate(TLoadList* list, int access, void*)
 {
     list->Registrate("Identifier", &m_id);
     list->Registrate("Index", &m_index);
-    list->Registrate("Offset", &m_offset);
+    if (access == TLOADER_READ)
+        RegistrateCoordinates(list, "Offset", &m_offset);
+    else
+        list->Registrate("Offset", &m_offset);
 }
 
 void GridTemplateData::LabelInfoTemplate::Registrate(TLoadList* list, int, void*)
@@ -147,6 +259,7 @@ void GridTemplateData::RegistrateTemplate(TLoadList* list, int, const char* labe
 void GridTemplateData::Registrate(TLoadList* list, int access, void*)
 {
     const bool read = access == TLOADER_READ;
+    if (read) m_builtFields = m_builtSpots = 0;
     list->Registrate("Name", &m_name);
     if (read) {
         m_background.TRegistrate("BkgInfo", list, access);
@@ -282,6 +395,7 @@ void GridTemplateData::LoadSpottingMatrix(TLoadList* list, int)
                              field->Rearange(corners, true);
                              const auto info = m_spottingInfos.SpottingById(t->m_id);
                              if (!info) return Fail(loader, XERR_BADDATA);
+                             if (const XERROR e = Build(0, CellsOf(*info))) return Fail(loader, e);
                              if (!field->SetSpotting(info, nullptr))
                                  return Fail(loader, XERR_MEMORY);
                              field->SelectAll();
@@ -300,11 +414,14 @@ XERROR GridTemplateData::CreateFieldMatrix(FieldTemplate& t)
     field->Rearange(corners, true);
     const auto info = m_fieldInfos.FieldInfoById(t.m_id);
     if (!info) return XERR_BADDATA;
+    // A field matrix without a spotting description of its own is no error;
+    // with one, each of its fields gets the description's spots.
+    const auto spotting = m_spottingInfos.SpottingById(t.m_spotting);
+    if (const XERROR e = Build(CellsOf(*info), spotting ? CellsOf(*info) * CellsOf(*spotting) : 0))
+        return e;
     if (!field->SetFieldMatrix(info, nullptr)) return XERR_MEMORY;
     field->SelectAll();
-    // A field matrix without a spotting description of its own is no error.
-    if (const auto spotting = m_spottingInfos.SpottingById(t.m_spotting))
-        if (!field->SetSpotting(spotting, nullptr)) return XERR_MEMORY;
+    if (spotting && !field->SetSpotting(spotting, nullptr)) return XERR_MEMORY;
     AddFieldMatrix(field);
     t.m_matrix = field->GetEntry();
     return XERR_NONE;
@@ -335,18 +452,30 @@ void GridTemplateData::RegistrateFields(TLoadList* list, int access,
     (void)access;
 }
 
+XERROR GridTemplateData::Build(int64_t fields, int64_t spots)
+{
+    if (fields > MAX_SPOTS - m_builtFields || spots > MAX_SPOTS - m_builtSpots) return XERR_BADDATA;
+    m_builtFields += fields;
+    m_builtSpots += spots;
+    return XERR_NONE;
+}
+
 XERROR GridTemplateData::PlaceField(const std::shared_ptr<GridRefEntry>& matrix, int32_t index,
                                     GridField& field, const SV::T_PAIR<int32_t>& offset)
 {
     if (!matrix || matrix->GetType() != GridEntry::FIELD_MATRIX) return XERR_BADDATA;
-    // An offset that would carry a corner out of range is refused (not
-    // clamped): the placement would not be where the record means it.
-    for (int i = 0; i < 4; ++i)
-        if (!InRange(int64_t(field.Edge(i).X()) + offset.A()) ||
-            !InRange(int64_t(field.Edge(i).Y()) + offset.B()))
-            return XERR_BADDATA;
+    auto& fields = static_cast<GridFieldMatrix&>(*matrix);
+    if (index < 0 || index >= fields.GetSize()) return XERR_BADDATA;
+    // An offset that would carry a corner or spot out of range is refused
+    // (not clamped): the placement would not be where the record means it.
+    // Offsets add up over the levels a copy brings along.
+    if (!StaysInRange(field, offset.A(), offset.B())) return XERR_BADDATA;
     field.MoveBy(Point(offset.A(), offset.B()));
-    if (!static_cast<GridFieldMatrix&>(*matrix).SetField(index, field)) return XERR_BADDATA;
+    // The field replaced goes with what it held.
+    const Size replaced = SizeOf(*fields.begin(index));
+    m_builtFields -= replaced.fields;
+    m_builtSpots -= replaced.spots;
+    if (!fields.SetField(index, field)) return XERR_BADDATA;
     return XERR_NONE;
 }
 
@@ -378,8 +507,11 @@ void GridTemplateData::LoadMatrixField(TLoadList* list, int access,
         // two deep (the matrix filled is one level, the copy adds its own).
         if (placed->GetEntry() == matrix) return Fail(loader, XERR_BADDATA);
         if (1 + NestingOf(*placed) > kMaxNesting) return Fail(loader, XERR_BADDATA);
+        // What the copy will make is counted before it is made.
+        const Size size = SizeOf(*placed);
+        XERROR e = Build(size.fields, size.spots);
         GridField field(0);
-        XERROR e = CopyPlacement(*placed, field);
+        if (e == XERR_NONE) e = CopyPlacement(*placed, field);
         if (e == XERR_NONE) e = PlaceField(matrix, t->m_index, field, t->m_offset);
         Fail(loader, e);
     });

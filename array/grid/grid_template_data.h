@@ -18,8 +18,14 @@
 // - A "Matrix" child is refused with XERR_BADDATA before its copy is made
 //   when it would nest field matrices more than two deep (what the grid
 //   file reader refuses too) or name the field matrix it is read into;
-//   edges and offsets that would carry a corner more than 2^24 pixels
-//   from the origin are refused (not clamped) the same way.
+//   edges and offsets that would carry a corner or spot more than 2^24
+//   pixels from the origin, in the placement or anywhere below it, are
+//   refused (not clamped) the same way. An edge or offset must be two
+//   whole numbers ("x,y"); anything else is XERR_BADDATA at its line.
+// - The spots and fields a placement or copy will make are counted before
+//   it is built: a record that would build more than MAX_SPOTS of either
+//   (in its placements and copies together) is refused with XERR_BADDATA,
+//   as the GenePix import refuses a list of more spots.
 // - Writing emits the names, settings, resolution and every description as
 //   it stands (no Check, so writing changes nothing in the record);
 //   placements have no writer.
@@ -50,6 +56,8 @@ class GridTemplateData : public SV::LinkHdl
 {
 public:
     using Point = GridRefEntry::Point;
+    // The most spots (and fields) a template may build.
+    static constexpr int64_t MAX_SPOTS = 1000000;
 
     // A spotting-matrix placement as the table file gives it.
     class SpottingTemplate : public TLoadData
@@ -207,9 +215,14 @@ private:
     const GridField* FindPlacement(const GridFieldList& list, int32_t id, bool spotting) const;
     // field becomes a copy of the placement with a clone of its matrix.
     static XERROR CopyPlacement(const GridField& placed, GridField& field);
-    // Sets the field at the index of the matrix; XERR_BADDATA outside it.
-    static XERROR PlaceField(const std::shared_ptr<GridRefEntry>& matrix, int32_t index,
-                             GridField& field, const SV::T_PAIR<int32_t>& offset);
+    // Sets the field at the index of the matrix; XERR_BADDATA outside it,
+    // or when the offset would carry a corner or spot of the field out of
+    // range, or the spots would pass the limit.
+    XERROR PlaceField(const std::shared_ptr<GridRefEntry>& matrix, int32_t index, GridField& field,
+                      const SV::T_PAIR<int32_t>& offset);
+    // Takes fields and spots about to be built into the record's count;
+    // XERR_BADDATA (nothing taken) past MAX_SPOTS of either.
+    XERROR Build(int64_t fields, int64_t spots);
 
     FieldMatrixInfoList m_fieldInfos;
     SpottingMatrixInfoList m_spottingInfos;
@@ -228,6 +241,9 @@ private:
     ReportParameter m_report{-1};
     GridMatrixInfo m_globalLabel{1, 1};
     ResUnit m_resolution{XUNIT_PIXEL, 0.0, 0.0};
+    // The fields and spots built by the record being read.
+    int64_t m_builtFields = 0;
+    int64_t m_builtSpots = 0;
     // The resolution's three items while the record is read or written.
     short m_flatUnit = XUNIT_PIXEL;
     double m_flatX = 0.0;

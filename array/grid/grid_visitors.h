@@ -19,6 +19,7 @@
 #include "array/grid/spotting_matrix_info.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Sets or clears flags of every node of a kind (ANY: every node) that has
@@ -137,10 +138,14 @@ public:
     // The count until VisitArray takes the array's.
     explicit InitChannelCountVisitor(short count = 1) : m_count(count < 1 ? short(1) : count) {}
     int32_t VisitArray(GridArray& array) override;
+    // The new values of a matrix's spots in one allocation.
+    int32_t VisitSpottingMatrix(GridSpottingMatrix& matrix) override;
     int32_t VisitDot(GridDot& dot) override;
 
 private:
     short m_count;
+    size_t m_left = 0; // the spots of the matrix not yet visited
+    std::optional<GridDotData::Pool> m_pool;
 };
 
 // Writes the spot diameter and area of each spotting description into its

@@ -192,7 +192,11 @@ void MatrixInfoList<Info, List>::TRegistrateEntries(TLoadList* list, int access,
                          const Entry info = std::make_shared<Info>(1, 1);
                          info->TRegistrate(l, a, nullptr);
                          // Added also when its reading failed, with what was read.
-                         l->RegistrateNotify([this, info](TLoader*) {
+                         // A record without the lines that make it has lost
+                         // them (its defaults would stand in without a word).
+                         l->RegistrateNotify([this, info, l](TLoader* loader) {
+                             if (loader->IsOK() && !Info::HasItsLines(*l))
+                                 loader->SetErrorAt(XERR_BADDATA, loader->GetLine());
                              info->InitInfo();
                              AddEntry(info);
                          });

@@ -234,14 +234,26 @@ void SpottingMatrixInfo::TRegistrate(TLoadList* list, int access, void* data)
         return;
     }
     // A radius that is not set (-1 in a common description of spots of
-    // several sizes) is left out, so that the description reads back with
-    // the default rather than being refused.
+    // several sizes) is written as the default it reads back with: a
+    // pattern table's record must hold both radii (a record without one
+    // has lost a line).
+    static double notSet = DEFAULT_RADIUS;
     for (auto [label, radius] :
          {std::pair{"SpotRadius", &m_spotRadius}, std::pair{"MaxRadius", &m_maxRadius}})
-        if (*radius >= 0.0 && *radius <= MAX_RADIUS) list->Registrate(label, radius);
+        list->Registrate(label, *radius >= 0.0 && *radius <= MAX_RADIUS ? radius : &notSet);
     list->Registrate("LocalInflateWidth", &m_inflateWidth);
     list->Registrate("LocalBkgWidth", &m_bkgWidth);
     list->Registrate("LocalRingWidth", &m_ringWidth);
+}
+
+bool SpottingMatrixInfo::HasItsLines(const TLoadList& list)
+{
+    const auto read = [&list](const char* label) {
+        const TLoadItem* item = list.ItemAtLabel(label);
+        return item && item->GetLine() > 0;
+    };
+    return GridMatrixInfo::HasItsLines(list) && (read("SpotRadius") || read("ShapeWidth")) &&
+           (read("MaxRadius") || read("ShapeHeight"));
 }
 
 bool SpottingMatrixInfo::KeepReadValues()

@@ -45,6 +45,9 @@ public:
     // and at most MAX_RADIUS (negative: not set); a radius outside becomes
     // DEFAULT_RADIUS, a width not set.
     bool KeepReadValues() override;
+    // The lines of the base, and each radius under its name or its old one
+    // ("SpotRadius" or "ShapeWidth", "MaxRadius" or "ShapeHeight").
+    static bool HasItsLines(const TLoadList& list);
     SpottingMatrixInfoList* GetOwner() const { return m_owner; }
 
     // GridMatrixInfo::Copy, then radii, widths and shape type; the shapes are

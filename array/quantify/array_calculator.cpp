@@ -72,6 +72,97 @@ bool VisitCounts(XProgress* progress)
     return !progress || progress->IncrProgress(1);
 }
 
+// The doubled centre of the dot deviation's sectors over the spot's
+// alignment circle.
+void SectorCentre(const GridDot& dot, int32_t& cx, int32_t& cy)
+{
+    const bool odd = dot.GetAlignList().GetCount() % 2 == 1;
+    const GridEntry::Point& p = dot.GetPosition();
+    cx = odd ? 2 * p.X() : 2 * p.X() - 1;
+    cy = odd ? 2 * p.Y() : 2 * p.Y() - 1;
+}
+
+// One spot channel integrated and the dot deviation's sectors summed in the
+// same walk over its circle: every run goes to both.
+class ImageCalcDotAndSectors : public ImageCalcDot
+{
+public:
+    ImageCalcDotAndSectors(GridDot& dot, short channel, double saturationLevel,
+                           CircleLineListHashTable& circles, bool monotone, int32_t cx, int32_t cy)
+        : ImageCalcDot(dot, channel, saturationLevel, circles, monotone),
+          m_sectors(GetLineList(), cx, cy)
+    {
+    }
+    bool GetFirst(ImageLineSegment& segment) override
+    {
+        m_sectors.Begin();
+        if (ImageCalcDot::GetFirst(segment)) return true;
+        m_sectors.Finish();
+        return false;
+    }
+    bool GetNext(ImageLineSegment& segment) override
+    {
+        if (ImageCalcDot::GetNext(segment)) return true;
+        m_sectors.Finish();
+        return false;
+    }
+    void ProcessPixel(int32_t column, int32_t line, double activity, int32_t level) override
+    {
+        ImageCalcDot::ProcessPixel(column, line, activity, level);
+        m_sectors.ProcessPixel(column, line, activity, level);
+    }
+    // The sectors take the levels the integration kept for its median.
+    void ProcessRun(const PixelRun& run) override
+    {
+        ImageCalcDot::ProcessRun(run);
+        if (const uint16_t* levels = LastRunLevels())
+            m_sectors.ProcessLevels(run, levels);
+        else
+            m_sectors.ProcessRun(run);
+    }
+    ImageCalcDotDeviation& Sectors() { return m_sectors; }
+
+private:
+    ImageCalcDotDeviation m_sectors;
+};
+
+// Integrates one spot channel where integrate is set, and with the gathering
+// on gathers its dot deviation: over the integration's runs where the
+// alignment circle is the integration's circle, else over the alignment
+// circle apart. process feeds an area the channel's pixels.
+template <class Process>
+void IntegrateAndGather(GridDot& dot, short channel, bool integrate, double saturationLevel,
+                        bool monotone, const ActivityLine& line, const SaturationRating& rating,
+                        CircleLineListHashTable& circles, DeviationGathering& gathering,
+                        Process process)
+{
+    int32_t cx = 0, cy = 0;
+    if (gathering.On()) SectorCentre(dot, cx, cy);
+    if (integrate) {
+        if (gathering.On() &&
+            gathering.SameCircle(dot, dot.GetValues(channel).GetDiameter(), circles)) {
+            ImageCalcDotAndSectors area(dot, channel, saturationLevel, circles, monotone, cx, cy);
+            rating.To(area);
+            area.SetActivityLine(line);
+            area.Sectors().SetActivityLine(line);
+            process(area);
+            gathering.Add(dot, channel, area.Sectors().GetResult());
+            return;
+        }
+        ImageCalcDot area(dot, channel, saturationLevel, circles, monotone);
+        rating.To(area);
+        area.SetActivityLine(line);
+        process(area);
+    }
+    if (!gathering.On()) return;
+    ImageLineList list = dot.GetAlignList();
+    list.MoveBy(dot.GetPosition().X(), dot.GetPosition().Y());
+    ImageCalcDotDeviation sectors(list, cx, cy);
+    sectors.SetActivityLine(line);
+    process(sectors);
+    gathering.Add(dot, channel, sectors.GetResult());
+}
+
 } // namespace
 
 // ------------------------------------------------------------ ArrayCalculator
@@ -248,6 +339,35 @@ bool IntegrateDot(GridDot& dot, const GrayScaleImageRawData& data, short channel
     return true;
 }
 
+void DeviationGathering::Begin(GridArray& array, DotDeviations* into)
+{
+    m_into = into;
+    m_diameter = -1;
+    if (!into) return;
+    array.GetSpottingList().InitAlignInfo(
+        array.GetQualityParameter().GetDotDeviationParameter().GetDiameter());
+    into->Reserve(size_t(std::max<int32_t>(array.GetEntryCount(3, 0), 0)) *
+                  size_t(std::max<short>(array.GetChannels(), 1)));
+}
+
+bool DeviationGathering::SameCircle(const GridDot& dot, short diameter,
+                                    CircleLineListHashTable& circles)
+{
+    const ImageLineList& align = dot.GetAlignList();
+    if (diameter == m_diameter && align.Shares(m_align)) return m_same;
+    const ImageLineList& circle = circles.GetCircle(diameter);
+    m_same = align.GetCount() == circle.GetCount() &&
+             std::equal(align.begin(), align.end(), circle.begin());
+    m_align = align;
+    m_diameter = diameter;
+    return m_same;
+}
+
+void DeviationGathering::Add(const GridDot& dot, short channel, double deviation)
+{
+    m_into->Add(dot, channel, deviation);
+}
+
 void SaturationRating::From(const GridArray& array)
 {
     const QualityParameter::SaturationParameter p =
@@ -262,22 +382,22 @@ void SaturationRating::From(const GridArray& array)
 int32_t SingleImageIntegrateVisitor::VisitArray(GridArray& array)
 {
     m_rating.From(array);
+    m_gathering.Begin(array, m_deviations);
     return GridVisitor::VisitArray(array);
 }
 
 int32_t SingleImageIntegrateVisitor::VisitDot(GridDot& dot)
 {
     if (!VisitCounts(m_progress)) return 0;
-    if ((m_allDots || dot.IsSelected()) && (!dot.IsIntegrated() || !dot.HasFGDeviation())) {
-        const auto raw = m_image.GetImageRawData();
-        if (raw) {
-            ImageCalcDot area(dot, 0, raw->GetActivityLookUp().GetMaxValue(), m_circles,
-                              MonotoneOnce(m_monotone, raw.get()));
-            m_rating.To(area);
-            area.SetActivityLine(raw->GetActivityLine());
-            raw->ProcessCalcArea(area);
-        }
-    }
+    const bool integrate =
+        (m_allDots || dot.IsSelected()) && (!dot.IsIntegrated() || !dot.HasFGDeviation());
+    if (!integrate && !m_gathering.On()) return 1;
+    const auto raw = m_image.GetImageRawData();
+    if (!raw || dot.GetChannels() < 1) return 1;
+    IntegrateAndGather(
+        dot, 0, integrate, raw->GetActivityLookUp().GetMaxValue(),
+        MonotoneOnce(m_monotone, raw.get()), raw->GetActivityLine(), m_rating, m_circles,
+        m_gathering, [&](GrayScaleImageRawData::ActivityCalcArea& a) { raw->ProcessCalcArea(a); });
     return 1;
 }
 
@@ -295,22 +415,24 @@ int32_t SingleImageMedianVisitor::VisitDot(GridDot& dot)
 int32_t MultiImageIntegrateVisitor::VisitArray(GridArray& array)
 {
     m_rating.From(array);
+    m_gathering.Begin(array, m_deviations);
     return GridVisitor::VisitArray(array);
 }
 
 int32_t MultiImageIntegrateVisitor::VisitDot(GridDot& dot)
 {
     if (!VisitCounts(m_progress)) return 0;
-    if ((m_allDots || dot.IsSelected()) && (!dot.IsIntegrated() || !dot.HasFGDeviation())) {
-        const short n = SharedChannelCount(m_image, dot);
-        for (short i = 0; i < n; ++i) {
-            ImageCalcDot area(dot, i, ChannelMaxActivity(m_image, uint32_t(i)), m_circles,
-                              ChannelMonotone(m_monotone, m_image, i));
-            m_rating.To(area);
-            area.SetActivityLine(ChannelLine(m_image, i));
-            m_image.ProcessCalcArea(uint32_t(i), area);
-        }
-    }
+    const bool integrate =
+        (m_allDots || dot.IsSelected()) && (!dot.IsIntegrated() || !dot.HasFGDeviation());
+    if (!integrate && !m_gathering.On()) return 1;
+    const short n = SharedChannelCount(m_image, dot);
+    for (short i = 0; i < n; ++i)
+        IntegrateAndGather(dot, i, integrate, ChannelMaxActivity(m_image, uint32_t(i)),
+                           ChannelMonotone(m_monotone, m_image, i), ChannelLine(m_image, i),
+                           m_rating, m_circles, m_gathering,
+                           [&](GrayScaleImageRawData::ActivityCalcArea& a) {
+                               m_image.ProcessCalcArea(uint32_t(i), a);
+                           });
     return 1;
 }
 
@@ -332,13 +454,13 @@ int32_t MultiImageMedianVisitor::VisitDot(GridDot& dot)
 
 int32_t SingleImageIntegrateCalculator::Calculate()
 {
-    SingleImageIntegrateVisitor visitor(m_image, m_progress, m_allDots);
+    SingleImageIntegrateVisitor visitor(m_image, m_progress, m_allDots, m_deviations);
     return m_grid.Accept(visitor);
 }
 
 int32_t MultiImageIntegrateCalculator::Calculate()
 {
-    MultiImageIntegrateVisitor visitor(m_image, m_progress, m_allDots);
+    MultiImageIntegrateVisitor visitor(m_image, m_progress, m_allDots, m_deviations);
     return m_grid.Accept(visitor);
 }
 
@@ -386,10 +508,16 @@ int32_t SingleImageAllCalculator::Calculate()
 {
     const int32_t n = m_grid.GetEntryCount(3, 0);
     if (m_recalculate) m_grid.ClearDotValues(&GridDot::ClearCalculated, true);
+    // Neither the integration nor the median touches the dot deviations:
+    // whether their step runs is known now.
+    DotDeviations gathered;
+    const bool deviations = SomeDotLacks(m_grid, &GridDot::HasDeviation, n);
     if (SomeDotLacks(m_grid, &GridDot::IsIntegrated, n) ||
         SomeDotLacks(m_grid, &GridDot::HasFGDeviation, n)) {
         RestartProgress(m_progress);
-        SingleImageIntegrateCalculator(m_image, m_grid, m_progress, true).Calculate();
+        SingleImageIntegrateCalculator integrate(m_image, m_grid, m_progress, true);
+        if (deviations) integrate.GatherDeviations(&gathered);
+        integrate.Calculate();
     }
     if (SomeDotLacks(m_grid, &GridDot::HasMedian, n)) {
         RestartProgress(m_progress);
@@ -397,7 +525,9 @@ int32_t SingleImageAllCalculator::Calculate()
     }
     if (SomeDotLacks(m_grid, &GridDot::HasDeviation, n)) {
         RestartProgress(m_progress);
-        SingleImageDotDeviationCalculator(m_image, m_grid, m_progress).Calculate();
+        SingleImageDotDeviationCalculator deviation(m_image, m_grid, m_progress);
+        deviation.TakeGathered(&gathered);
+        deviation.Calculate();
     }
     if (SomeDotLacks(m_grid, &GridDot::HasBackground, n) ||
         SomeDotLacks(m_grid, &GridDot::HasBGDeviation, n)) {
@@ -414,11 +544,17 @@ int32_t MultiImageAllCalculator::Calculate()
 {
     const int32_t n = m_grid.GetEntryCount(3, 0);
     if (m_recalculate) m_grid.ClearDotValues(&GridDot::ClearCalculated, true);
+    // The integration, the median and the background (and their clearing)
+    // leave the dot deviations as they are.
+    DotDeviations gathered;
+    const bool deviations = SomeDotLacks(m_grid, &GridDot::HasDeviation, n);
     if (SomeDotLacks(m_grid, &GridDot::IsIntegrated, n) ||
         SomeDotLacks(m_grid, &GridDot::HasFGDeviation, n)) {
         RestartProgress(m_progress);
         m_grid.ClearDotValues(&GridDot::ClearBackground, true);
-        MultiImageIntegrateCalculator(m_image, m_grid, m_progress, true).Calculate();
+        MultiImageIntegrateCalculator integrate(m_image, m_grid, m_progress, true);
+        if (deviations) integrate.GatherDeviations(&gathered);
+        integrate.Calculate();
     }
     if (SomeDotLacks(m_grid, &GridDot::HasMedian, n)) {
         RestartProgress(m_progress);
@@ -435,7 +571,9 @@ int32_t MultiImageAllCalculator::Calculate()
     if (SomeDotLacks(m_grid, &GridDot::HasDeviation, n)) {
         RestartProgress(m_progress);
         m_grid.ClearDotValues(&GridDot::ClearNormalized, true);
-        MultiImageDotDeviationCalculator(m_image, m_grid, m_progress).Calculate();
+        MultiImageDotDeviationCalculator deviation(m_image, m_grid, m_progress);
+        deviation.TakeGathered(&gathered);
+        deviation.Calculate();
     }
     m_grid.InitQualityRating();
     NormaliseStep(m_grid, m_progress, n);

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+class DotDeviations;
 class GrayScaleData;
 class GridArray;
 class GridDot;
@@ -209,9 +210,12 @@ public:
     {
     }
     int32_t Calculate() override;
+    // Every spot's dot deviation gathered on the way (DeviationGathering).
+    void GatherDeviations(DotDeviations* into) { m_deviations = into; }
 
 private:
     bool m_allDots;
+    DotDeviations* m_deviations = nullptr;
 };
 
 class MultiImageIntegrateCalculator : public MultiImageArrayCalculator
@@ -223,9 +227,11 @@ public:
     {
     }
     int32_t Calculate() override;
+    void GatherDeviations(DotDeviations* into) { m_deviations = into; }
 
 private:
     bool m_allDots;
+    DotDeviations* m_deviations = nullptr;
 };
 
 // The median of every spot channel that has none.
@@ -259,7 +265,11 @@ private:
 
 // The full evaluation: every step some spot lacks, in the order integral,
 // median, dot deviation, background (the multi-image one: background before
-// dot deviation), quality rating, normalisation; 1.
+// dot deviation), quality rating, normalisation; 1. Where both the
+// integration and the dot deviation run, the integration's walk gathers
+// the dot deviations (the sectors summed over the runs of the same circles)
+// and the deviation's walk takes them: the same values, one walk less
+// over the image.
 class SingleImageAllCalculator : public SingleImageArrayCalculator
 {
 public:
@@ -304,11 +314,34 @@ struct SaturationRating
     }
 };
 
+// The dot deviations an integration walk gathers (into DotDeviations, in
+// the order of the walk): every spot channel's sectors summed over the
+// alignment circle of the grid's quality setting "Diameter", which Begin
+// prepares as the deviation's walk does. Where that circle is the circle
+// the spot channel is integrated over, the sectors take the integration's
+// runs; otherwise the alignment circle is walked apart in the same visit.
+class DeviationGathering
+{
+public:
+    void Begin(GridArray& array, DotDeviations* into);
+    bool On() const { return m_into != nullptr; }
+    // Whether the spot's alignment circle is the circle of the diameter.
+    bool SameCircle(const GridDot& dot, short diameter, CircleLineListHashTable& circles);
+    void Add(const GridDot& dot, short channel, double deviation);
+
+private:
+    DotDeviations* m_into = nullptr;
+    ImageLineList m_align;
+    short m_diameter = -1;
+    bool m_same = false;
+};
+
 class SingleImageIntegrateVisitor : public GridVisitor
 {
 public:
-    SingleImageIntegrateVisitor(const GrayScaleData& image, XProgress* progress, bool allDots)
-        : m_image(image), m_progress(progress), m_allDots(allDots)
+    SingleImageIntegrateVisitor(const GrayScaleData& image, XProgress* progress, bool allDots,
+                                DotDeviations* deviations = nullptr)
+        : m_image(image), m_progress(progress), m_allDots(allDots), m_deviations(deviations)
     {
     }
     int32_t VisitArray(GridArray& array) override;
@@ -319,6 +352,8 @@ private:
     const GrayScaleData& m_image;
     XProgress* m_progress;
     bool m_allDots;
+    DotDeviations* m_deviations;
+    DeviationGathering m_gathering;
     CircleLineListHashTable m_circles;
     int m_monotone = -1; // not yet known
 };
@@ -343,8 +378,9 @@ private:
 class MultiImageIntegrateVisitor : public GridVisitor
 {
 public:
-    MultiImageIntegrateVisitor(const MultiGrayScaleImage& image, XProgress* progress, bool allDots)
-        : m_image(image), m_progress(progress), m_allDots(allDots)
+    MultiImageIntegrateVisitor(const MultiGrayScaleImage& image, XProgress* progress, bool allDots,
+                               DotDeviations* deviations = nullptr)
+        : m_image(image), m_progress(progress), m_allDots(allDots), m_deviations(deviations)
     {
     }
     int32_t VisitArray(GridArray& array) override;
@@ -355,6 +391,8 @@ private:
     const MultiGrayScaleImage& m_image;
     XProgress* m_progress;
     bool m_allDots;
+    DotDeviations* m_deviations;
+    DeviationGathering m_gathering;
     CircleLineListHashTable m_circles;
     std::vector<int> m_monotone; // per channel, -1 not yet known
 };

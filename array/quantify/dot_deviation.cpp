@@ -15,7 +15,7 @@
 
 ImageCalcDotDeviation::~ImageCalcDotDeviation() = default;
 
-bool ImageCalcDotDeviation::GetFirst(ImageLineSegment& segment)
+void ImageCalcDotDeviation::Begin()
 {
     for (int i = 0; i < 4; ++i) {
         m_sum[i] = m_count[i] = 0;
@@ -24,6 +24,11 @@ bool ImageCalcDotDeviation::GetFirst(ImageLineSegment& segment)
     m_levelPixels = 0;
     m_lineOff = false;
     m_result = 0;
+}
+
+bool ImageCalcDotDeviation::GetFirst(ImageLineSegment& segment)
+{
+    Begin();
     return ActivityCalcArea::GetFirst(segment);
 }
 
@@ -91,6 +96,13 @@ void ImageCalcDotDeviation::ProcessRun(const PixelRun& run)
         run.ForEachLevel([&](int32_t level) { Add(x++, y, table[level]); });
         return;
     }
+    ProcessLevels(run, m_run.data());
+}
+
+void ImageCalcDotDeviation::ProcessLevels(const PixelRun& run, const uint16_t* levels)
+{
+    const double* table = run.activity;
+    if (!table || run.count <= 0) return;
     // Column ranges of the sectors on this line: d >= 0 from ceil(A / 2),
     // d <= 0 up to floor(A / 2); s >= 0 from ceil(B / 2), s <= 0 up to
     // floor(B / 2).
@@ -116,7 +128,7 @@ void ImageCalcDotDeviation::ProcessRun(const PixelRun& run)
     for (int i = 0; i < 4; ++i) {
         const int64_t a = std::max(from[i], x0), b = std::min(to[i], x1);
         if (a > b) continue;
-        const uint16_t* p = m_run.data() + (a - x0);
+        const uint16_t* p = levels + (a - x0);
         const int64_t n = b - a + 1;
         if (byLine) {
             int64_t sum = 0;
@@ -138,6 +150,12 @@ void ImageCalcDotDeviation::ProcessRun(const PixelRun& run)
 bool ImageCalcDotDeviation::GetNext(ImageLineSegment& segment)
 {
     if (ActivityCalcArea::GetNext(segment)) return true;
+    Finish();
+    return false;
+}
+
+void ImageCalcDotDeviation::Finish()
+{
     FoldLevels();
     double mean[4], total = 0;
     for (int i = 0; i < 4; ++i) {
@@ -149,7 +167,6 @@ bool ImageCalcDotDeviation::GetNext(ImageLineSegment& segment)
     for (double v : mean)
         squares += (v - m) * (v - m);
     m_result = std::sqrt(squares / 3);
-    return false;
 }
 
 // ------------------------------------------------------------ calculators
@@ -217,13 +234,17 @@ int32_t CalcDotDeviationVisitor::VisitDot(GridDot& dot)
     const int32_t cx = odd ? 2 * p.X() : 2 * p.X() - 1;
     const int32_t cy = odd ? 2 * p.Y() : 2 * p.Y() - 1;
     const short channels = std::min(dot.GetChannels(), m_calculator.GetImageChannels());
+    DotDeviations* gathered = m_calculator.GetGathered();
     for (short c = 0; c < channels; ++c) {
-        ImageLineList list = shape;
-        list.MoveBy(p.X(), p.Y());
-        ImageCalcDotDeviation area(list, cx, cy);
-        m_calculator.ProcessCalcArea(area, c);
+        double deviation = 0;
+        if (!gathered || !gathered->Take(dot, c, deviation)) {
+            ImageLineList list = shape;
+            list.MoveBy(p.X(), p.Y());
+            ImageCalcDotDeviation area(list, cx, cy);
+            m_calculator.ProcessCalcArea(area, c);
+            deviation = area.GetResult();
+        }
         GridDotValues& v = dot.GetValues(c);
-        const double deviation = area.GetResult();
         v.SetDeviation(deviation);
         bool bad = false;
         if (m_parameter.GetApply() && deviation < GridDotValues::UNDEFINED)

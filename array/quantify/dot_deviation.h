@@ -9,8 +9,11 @@
 #include "array/grid/quality_parameter.h"
 #include "array/quantify/array_calculator.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class GridDot;
 
 // The four sector sums of one spot's area. Pixel (px, py) lies at
 // (dx, dy) = (2 px - cx, 2 py - cy) from the doubled centre; dx - dy >= 0
@@ -35,6 +38,9 @@ public:
     // (SetActivityLine) as exact level sums, which give the same bits as
     // long as the sums stay within 2^53.
     void ProcessRun(const PixelRun& run) override;
+    // The same for the run's levels taken from it already (each bounded by
+    // the run's top level, as ForEachLevel gives them; none above 16 bits).
+    void ProcessLevels(const PixelRun& run, const uint16_t* levels);
     void SetActivityLine(const ActivityLine& line) { m_line = line; }
 
     // sqrt(sum (m_i - M)^2 / 3) over the four sector means m_i (0 for an
@@ -42,6 +48,12 @@ public:
     double GetResult() const { return m_result; }
     double GetSum(int sector) const { return m_sum[sector]; }
     double GetCount(int sector) const { return m_count[sector]; }
+
+    // The first and the last step of a walk apart from it: the sums reset,
+    // and the result formed from them, for an area that walks the same
+    // runs itself and hands them on (the integration's).
+    void Begin();
+    void Finish();
 
 private:
     void Add(int32_t column, int32_t line, double activity);
@@ -61,6 +73,41 @@ private:
     std::vector<uint16_t> m_run;
 };
 
+// The dot deviations of the spots gathered in another walk over the same
+// spots and the same image (the integration's): each spot channel's result
+// in the order of that walk. The deviation's walk takes a spot channel's
+// result where it is the next one gathered, and works it out itself
+// otherwise.
+class DotDeviations
+{
+public:
+    void Reserve(size_t n) { m_entries.reserve(n); }
+    void Add(const GridDot& dot, short channel, double deviation)
+    {
+        m_entries.push_back({&dot, channel, deviation});
+    }
+    // The next result when it is the spot channel's (true).
+    bool Take(const GridDot& dot, short channel, double& deviation)
+    {
+        if (m_next >= m_entries.size()) return false;
+        const Entry& e = m_entries[m_next];
+        if (e.dot != &dot || e.channel != channel) return false;
+        deviation = e.deviation;
+        ++m_next;
+        return true;
+    }
+
+private:
+    struct Entry
+    {
+        const GridDot* dot;
+        short channel;
+        double deviation;
+    };
+    std::vector<Entry> m_entries;
+    size_t m_next = 0;
+};
+
 class DotDeviationCalculator : public ArrayCalculator
 {
 public:
@@ -74,9 +121,14 @@ public:
     virtual bool ProcessCalcArea(ImageCalcDotDeviation& area, short channel) const = 0;
     // The channels of the image (1 for a grey image).
     virtual short GetImageChannels() const = 0;
+    // The results gathered by the integration over the same image, taken
+    // where they are there (not owned; null: none).
+    void TakeGathered(DotDeviations* gathered) { m_gathered = gathered; }
+    DotDeviations* GetGathered() const { return m_gathered; }
 
 protected:
     QualityParameter::DotDeviationParameter m_parameter;
+    DotDeviations* m_gathered = nullptr;
 };
 
 class SingleImageDotDeviationCalculator : public DotDeviationCalculator

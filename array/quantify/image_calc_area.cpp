@@ -181,6 +181,7 @@ bool ImageCalcLineBuffer::GetFirst(ImageLineSegment& segment)
     m_levels.clear();
     m_table = nullptr;
     m_lastByLine = false;
+    m_lastKept = 0;
     m_lineOff = false;
     m_lineTable = nullptr;
     m_lineTop = -1;
@@ -300,6 +301,7 @@ void ImageCalcLineBuffer::ProcessPixel(int32_t, int32_t, double activity, int32_
     m_lineOff = true;
     FoldLevels();
     m_lastByLine = false;
+    m_lastKept = 0;
     ++m_count;
     m_sum += activity;
     m_sumOfSquares += activity * activity;
@@ -310,9 +312,11 @@ void ImageCalcLineBuffer::ProcessRun(const PixelRun& run)
 {
     const double* table = run.activity;
     m_lastByLine = false;
+    m_lastKept = 0;
     if (!table || run.count <= 0) return;
     const bool keepLevels =
         m_medianWanted && m_monotone && run.maxLevel <= 0xFFFF && (!m_table || m_table == table);
+    if (keepLevels) m_lastKept = run.count;
     if (ByLine(run)) {
         // Short runs (rings, circles) in one inline pass with the levels
         // kept; long ones through the image library's kernel.

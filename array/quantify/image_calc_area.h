@@ -78,6 +78,12 @@ protected:
     // The largest activity of the last run when it was summed as levels of
     // a line, known from its smallest and largest level; false otherwise.
     bool LastRunMaxActivity(double& most) const;
+    // The levels of the last run as they were kept for the median (each
+    // bounded by the run's top level), or null where none were kept.
+    const uint16_t* LastRunLevels() const
+    {
+        return m_lastKept > 0 ? m_levels.data() + (m_levels.size() - size_t(m_lastKept)) : nullptr;
+    }
 
 private:
     void FinishMedian();
@@ -94,6 +100,7 @@ private:
     bool m_monotone = false;
     bool m_medianWanted = true;
     bool m_lastByLine = false;
+    int32_t m_lastKept = 0;
     uint32_t m_lastMin = 0;
     uint32_t m_lastMax = 0;
     // The area passed the integer bound: the table's doubles from there on.

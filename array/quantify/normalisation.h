@@ -269,7 +269,10 @@ public:
 // - An entry of fewer than two channels or three reference spots, a start
 //   scale that is not finite and positive, or a result with a, b not
 //   finite, b not positive or the objective there not finite stays
-//   unnormalised.
+//   unnormalised; so does a result whose parameters ran away (few spots
+//   let the likelihood fall without bound along the ray t · (a, b)): f
+//   must rise by more than 1e-3 when every parameter is doubled and when
+//   it is halved, else the code is VSN_RUNAWAY.
 class ReferenceDotsVarianceStabilisation : public ReferenceDotsNormalizator
 {
 public:
@@ -286,6 +289,13 @@ public:
     // The objective and its gradient over the record's data.
     static double Objective(int n, const double* x, optim_param* param);
     static void Gradient(int n, const double* x, double* g, optim_param* param);
+    // The code of a fit refused because its parameters ran away.
+    static constexpr int32_t VSN_RUNAWAY = 53;
+
+private:
+    // Whether f at x (the objective there) rises along the ray t · x both
+    // ways; the record's work arrays hold x again afterwards.
+    static bool IsMinimumAlongItsRay(const std::vector<double>& x, double f, optim_param* param);
 };
 
 // The trimmed range of all spots that are not excluded.

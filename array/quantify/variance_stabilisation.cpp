@@ -23,7 +23,33 @@ constexpr int32_t VSN_ROUND_STEPS = 4000;
 // stop once a step lowers f by no more than eps relative.
 constexpr double VSN_TIGHT_FACTR = 1.0;
 
+// The likelihood's least rise, when every parameter is doubled or halved,
+// at a point that counts as its minimum.
+constexpr double VSN_RAY_RISE = 1e-3;
+
 } // namespace
+
+bool ReferenceDotsVarianceStabilisation::IsMinimumAlongItsRay(const std::vector<double>& x,
+                                                              double f, optim_param* p)
+{
+    // With few reference spots the channels can be matched exactly: along
+    // the ray x * t every transformed value arsinh(t h) tends to
+    // ln(2 t |h|) (t -> infinity, the log transform) or to one value
+    // (t -> 0), the residuals vanish or stay while the likelihood falls
+    // without bound, and the minimiser stops somewhere on the ray with
+    // its parameters run away (offsets of -1e8) and reports success. At a
+    // minimum of the fit the likelihood rises both ways along the ray.
+    for (const double t : {2.0, 0.5}) {
+        std::vector<double> moved(x);
+        for (double& v : moved)
+            v *= t;
+        const double g = Objective(int(moved.size()), moved.data(), p);
+        if (!(g - f > VSN_RAY_RISE)) return false;
+    }
+    // The work arrays hold the point itself again.
+    (void)Objective(int(x.size()), x.data(), p);
+    return true;
+}
 
 double ReferenceDotsVarianceStabilisation::Objective(int n, const double* x, optim_param* p)
 {
@@ -208,7 +234,12 @@ bool ReferenceDotsVarianceStabilisation::Fit(const double* data, uint32_t dots, 
         if (!std::isfinite(a) || !std::isfinite(b) || b <= 0) return false;
     }
     param.progress = nullptr;
-    if (!std::isfinite(Objective(n, x.data(), &param))) return false;
+    const double f = Objective(n, x.data(), &param);
+    if (!std::isfinite(f)) return false;
+    if (!IsMinimumAlongItsRay(x, f, &param)) {
+        if (code) *code = VSN_RUNAWAY;
+        return false;
+    }
     offsets.assign(x.begin(), x.begin() + C);
     scales.assign(x.begin() + C, x.end());
     return true;

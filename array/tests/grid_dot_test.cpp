@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -314,6 +315,48 @@ TEST(GridDot, ValuesAreSharedUntilChanged)
     for (size_t i = 0; i < source.size(); ++i)
         EXPECT_EQ(copy[i]->GetDotData().SharesWith(source[i]->GetDotData()), i != 5) << i;
     EXPECT_EQ(copy[5]->GetDotData().UseCount(), 1);
+}
+
+TEST(GridDot, PooledValuesAreEachSpotsOwn)
+{
+    // Blocks taken from one pool behave as blocks of their own: a change
+    // stays with its holder, a copy shares until it changes, and the pool's
+    // memory outlives the pool while a block lives (the sanitizer build
+    // sees any use after it is gone). A block of another count, or one past
+    // the pool's end, is a block of its own.
+    std::vector<GridDotData> held;
+    {
+        GridDotData::Pool pool(3);
+        for (int i = 0; i < 4; ++i) {
+            held.emplace_back();
+            ASSERT_TRUE(held.back().Reset(2, &pool));
+        }
+        held.emplace_back();
+        ASSERT_TRUE(held.back().Reset(3, &pool)) << "another count";
+    }
+    for (size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(held[i].UseCount(), 1) << i;
+        EXPECT_EQ(held[i][0].GetMedian(), U) << "default records";
+        held[i].Modify(1).SetIntegral(double(i + 1));
+    }
+    EXPECT_EQ(held[4].GetChannels(), 3);
+    for (size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(held[i][1].GetIntegral(), double(i + 1)) << i;
+        EXPECT_EQ(held[i][0].GetIntegral(), 0) << i;
+    }
+    GridDotData copy = held[1];
+    EXPECT_TRUE(copy.SharesWith(held[1]));
+    EXPECT_EQ(held[1].UseCount(), 2);
+    copy.Modify(1).SetIntegral(99);
+    EXPECT_FALSE(copy.SharesWith(held[1]));
+    EXPECT_EQ(held[1][1].GetIntegral(), 2) << "the pooled block keeps its value";
+    EXPECT_EQ(copy[1].GetIntegral(), 99);
+    // Given back in any order.
+    held.erase(held.begin() + 1);
+    held.erase(held.begin());
+    GridDotData moved = std::move(held.back());
+    held.clear();
+    EXPECT_EQ(moved[1].GetIntegral(), 5);
 }
 
 TEST(GridDot, ChannelCountNeverBelowOne)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -56,11 +57,19 @@ XERROR LoadGrid(const std::string& path, GridData& grid, SV::String* context = n
 std::string Repr(double v)
 {
     // The form Python's repr gives a double.
-    char buffer[64];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
+    // The fewest digits that read back as the value; written out in full
+    // from 1e-4 up to below 1e16, else with an exponent.
+    char buffer[400];
+    int precision = 1;
+    for (; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, v);
         if (std::strtod(buffer, nullptr) == v) break;
     }
+    const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+    if (std::isfinite(v) && exponent >= -4 && exponent < 16)
+        std::snprintf(buffer, sizeof buffer, "%.*f", std::max(precision - 1 - exponent, 0), v);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
     std::string s = buffer;
     if (s.find_first_of(".en") == std::string::npos) s += ".0";
     return s;
@@ -90,12 +99,12 @@ std::string DotLine(const GridDot& d)
 }
 
 // A two-level grid of three channels whose every spot holds its own values.
-std::unique_ptr<GridData> FilledGrid()
+std::unique_ptr<GridData> FilledGrid(short channels = 3)
 {
     auto grid = TwoLevel<GridData>(
         Fields(2, 1), [](short, short) { return Fields(1, 2); },
         [](short r, short, short, short sc) { return Spotting(2, short(3 + r), 2.0 + sc); });
-    grid->SetChannels(3);
+    grid->SetChannels(channels);
     grid->InitGrid(15);
     grid->GetSpottingList().Check();
     grid->GetFieldMatrixList().Check();
@@ -114,7 +123,7 @@ std::unique_ptr<GridData> FilledGrid()
         if (k % 2) d->SetName(SV::String(("spot " + std::to_string(k)).c_str()));
         if (k % 3) d->SetIdentifier("ID\xe9");
         if (k % 5 == 0) d->SetLink4(SV::String(("http://probe/" + std::to_string(k)).c_str()));
-        for (short c = 0; c < 3; ++c) {
+        for (short c = 0; c < channels; ++c) {
             GridDotValues& v = d->GetValues(c);
             v.SetIntegral(1000.25 * k + c);
             v.SetBackground(3.5 + c / 7.0);
@@ -231,20 +240,9 @@ TEST(GridFile, ABigEndianFileReadsTheSameSpots)
     }
 }
 
-TEST(GridFile, OutsideListerReadsTheDotRecords)
+// The spots and channel records the outside lister found are the grid's.
+template <class Entries> void ListedDotsAreTheGrids(const Entries& entries, GridData& grid, short n)
 {
-    // An independent reader of the tagged format and the record layout
-    // finds every spot and channel value where the layout puts them; a
-    // field without child holds only items 1 and 10.
-    TempDir dir;
-    auto grid = FilledGrid();
-    const std::string path = dir / "grid.vdx";
-    ASSERT_EQ(SaveGrid(path, *grid), XERR_NONE);
-    std::string error;
-    const auto entries =
-        VexaTest::TaggedEntryList(path, &error, arraytest::ScriptPath("grid_entries.py"));
-    ASSERT_FALSE(entries.empty()) << error;
-
     std::vector<std::string> dots, channels;
     std::map<std::string, int> firstItems;
     for (const auto& [entry, value] : entries) {
@@ -258,13 +256,33 @@ TEST(GridFile, OutsideListerReadsTheDotRecords)
         EXPECT_EQ(firstItems[item], 1) << "array item " << item;
     EXPECT_EQ(firstItems["27.0"] + firstItems["9.0"], 0) << "old reference items are never written";
 
-    const std::vector<GridDot*> all = Dots(*grid);
+    const std::vector<GridDot*> all = Dots(grid);
     ASSERT_EQ(dots.size(), all.size());
-    ASSERT_EQ(channels.size(), all.size() * 3);
+    ASSERT_EQ(channels.size(), all.size() * size_t(n));
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(dots[i], DotLine(*all[i])) << "dot " << i;
-        for (short c = 0; c < 3; ++c)
-            EXPECT_EQ(channels[i * 3 + size_t(c)], ChannelLine(all[i]->GetValues(c)));
+        for (short c = 0; c < n; ++c)
+            EXPECT_EQ(channels[i * size_t(n) + size_t(c)], ChannelLine(all[i]->GetValues(c)));
+    }
+}
+
+TEST(GridFile, OutsideListerReadsTheDotRecords)
+{
+    // An independent reader of the tagged format and the record layout
+    // finds every spot and channel value where the layout puts them (with
+    // three channels, and with eleven, more than the writer encodes in one
+    // go); a field without child holds only items 1 and 10.
+    TempDir dir;
+    std::string error;
+    for (short n : {short(3), short(11)}) {
+        SCOPED_TRACE(n);
+        auto grid = FilledGrid(n);
+        const std::string path = dir / ("grid" + std::to_string(n) + ".vdx");
+        ASSERT_EQ(SaveGrid(path, *grid), XERR_NONE);
+        const auto entries =
+            VexaTest::TaggedEntryList(path, &error, arraytest::ScriptPath("grid_entries.py"));
+        ASSERT_FALSE(entries.empty()) << error;
+        ListedDotsAreTheGrids(entries, *grid, n);
     }
 
     // A spot without texts: bits 16-19 clear, the position follows at once.

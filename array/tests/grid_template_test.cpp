@@ -251,6 +251,22 @@ std::string Holding(const char* item, int id, int inner, const char* offset = "0
            ";\nIndex=0;\nOffset=" + offset + ";\n}\n}\n}\n";
 }
 
+// A spotting placement of id 1 with the given third and fourth edges.
+std::string Placed(const std::string& edge2, const std::string& edge3)
+{
+    return "SpottingMatrix\n{\nIdentifier=1;\nEdge_0=0,0;\nEdge_1=0,100;\nEdge_2=" + edge2 +
+           ";\nEdge_3=" + edge3 + ";\n}\n";
+}
+
+// A field-matrix placement of id 2 whose field is a copy of the spotting
+// placement moved by the offset.
+std::string MovedSpotting(const std::string& offset)
+{
+    return "FieldMatrix\n{\nIdentifier=2;\n" + std::string(kSquare) +
+           "Matrix\n{\nSpottingMatrix\n{\nIdentifier=1;\nIndex=0;\nOffset=" + offset +
+           ";\n}\n}\n}\n";
+}
+
 // Regression: "Matrix" children nested field matrices without limit (five
 // deep, or a matrix inside itself, read with error 0 into a grid that
 // counted 16 entries for 4 spots and saved as an evaluation that could not
@@ -276,10 +292,22 @@ TEST(GridTemplateData, NestingAndCornersBeyondTheGridsLimitsAreRefused)
         {"an offset within range", Holding("GridMatrix", 2, 1, "10,-20"), XERR_NONE},
         {"an offset that wraps x", Holding("GridMatrix", 2, 1, "2147483000,0"), XERR_BADDATA},
         {"an offset beyond the range", Holding("GridMatrix", 2, 1, "0,-16777300"), XERR_BADDATA},
-        {"an edge beyond the range",
-         "SpottingMatrix\n{\nIdentifier=1;\nEdge_0=0,0;\nEdge_1=0,100;\nEdge_2=100,100;\n"
-         "Edge_3=16777217,0;\n}\n",
-         XERR_BADDATA},
+        {"an edge beyond the range", Placed("100,100", "16777217,0"), XERR_BADDATA},
+        // Regression: offsets were weighed against the corners of the
+        // field they move, not against what it holds: two of 16,000,000
+        // over two levels put a spot at x = 32,000,050. "nan" read as 0,
+        // "1e300" as 1 and "2.5" as 2.
+        {"offsets whose sum over two levels passes the range",
+         MovedSpotting("16000000,0") + Holding("GridMatrix", 3, 2, "16000000,0"), XERR_BADDATA},
+        {"offsets whose sum stays in range",
+         MovedSpotting("20,0") + Holding("GridMatrix", 3, 2, "20,0"), XERR_NONE},
+        {"an offset of nan", Holding("GridMatrix", 2, 1, "nan"), XERR_BADDATA},
+        {"an offset of nan, 0", Holding("GridMatrix", 2, 1, "nan,0"), XERR_BADDATA},
+        {"an offset of 2.5, 0", Holding("GridMatrix", 2, 1, "2.5,0"), XERR_BADDATA},
+        {"an offset of three numbers", Holding("GridMatrix", 2, 1, "1,2,3"), XERR_BADDATA},
+        {"an edge of 1e300", Placed("1e300,100", "100,0"), XERR_BADDATA},
+        {"an edge of 1e300 alone", Placed("1e300", "100,0"), XERR_BADDATA},
+        {"an offset with signs", Holding("GridMatrix", 2, 1, "+10,-20"), XERR_NONE},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -303,6 +331,63 @@ TEST(GridTemplateData, NestingAndCornersBeyondTheGridsLimitsAreRefused)
         for (const GridDot* d : gridtest::Dots(array))
             found += array.GetDotAt(d->GetPosition(), GridEntry::Size(1, 1), true) == d;
         EXPECT_EQ(found, 4);
+    }
+}
+
+// Regression: a 1 kB record whose grid matrix gave each of its 30 x 30
+// blocks a spotting of 100 x 100 spots took 3.7 GB in 10 s (1000 x 1000
+// blocks grew past 5 GB); copies of a placement had no bound either. The
+// spots a record would build are counted first: past a million (the GenePix
+// import's bound) the record is refused, before they are built.
+TEST(GridTemplateData, TemplatesOfMoreThanAMillionSpotsAreRefusedBeforeTheyAreBuilt)
+{
+    // Spotting 1 of rows x columns spots, block description 2 of the
+    // blocks given, then the placements.
+    const auto record = [](int rows, int cols, int blockRows, int blockCols,
+                           const std::string& items) {
+        return "T1\n{\nSpottingInfo\n{\nIdentifier=1;\nRows=" + std::to_string(rows) +
+               ";\nColumns=" + std::to_string(cols) +
+               ";\n}\nFieldMatrixInfo\n{\nIdentifier=2;\nRows=" + std::to_string(blockRows) +
+               ";\nColumns=" + std::to_string(blockCols) + ";\n}\n" + items + "}\n";
+    };
+    const std::string grid = "GridMatrix\n{\nIdentifier=2;\nSpotting=1;\n" + std::string(kSquare);
+    // A placement of the spotting and n copies of it into the blocks.
+    const auto copies = [](int n) {
+        std::string items = "SpottingMatrix\n{\nIdentifier=1;\n" + std::string(kSquare) +
+                            "}\nGridMatrix\n{\nIdentifier=2;\n" + kSquare + "Matrix\n{\n";
+        for (int i = 0; i < n; ++i)
+            items += "SpottingMatrix\n{\nIdentifier=1;\nIndex=" + std::to_string(i) + ";\n}\n";
+        return items + "}\n}\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        XERROR error;
+        int32_t spots;
+    };
+    const Case cases[] = {
+        {"30 x 30 blocks of 100 x 100 spots", record(100, 100, 30, 30, grid + "}\n"), XERR_BADDATA,
+         0},
+        {"1000 x 1000 blocks of 2 x 2 spots", record(2, 2, 1000, 1000, grid + "}\n"), XERR_BADDATA,
+         0},
+        {"2 x 2 blocks of 100 x 100 spots", record(100, 100, 2, 2, grid + "}\n"), XERR_NONE, 40000},
+        {"a copy of 600,000 spots after its placement", record(600, 1000, 2, 2, copies(1)),
+         XERR_BADDATA, 0},
+        {"two copies of 10,000 spots after their placement", record(100, 100, 2, 2, copies(2)),
+         XERR_NONE, 20000},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WriteFile(dir, "t.tbl", c.text);
+        GridTemplateList list;
+        GridTemplateData t;
+        ASSERT_EQ(ReadTable(path, list, t), c.error);
+        if (c.error != XERR_NONE)
+            EXPECT_FALSE(t.GetArrayData().GetEntry()) << "no grid is made of a refused record";
+        else
+            EXPECT_EQ(t.GetArrayData().GetEntryCount(3, 0), c.spots);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -211,6 +212,57 @@ TEST(Labels, NumbersAsPrintf)
             EXPECT_EQ(GridMatrixInfo::LabelInfo::Number(n, precision).StdString(), buf)
                 << n << " at " << precision;
         }
+    }
+}
+
+TEST(Labels, CellLengthsAsTheFormedTexts)
+{
+    // The length of every cell's own label part and the longest of them,
+    // worked out without the texts, equal those of the formed texts: seeded
+    // codes of every scheme, sign, orientation and option, prefixes (one
+    // long enough that joining meets the text limit), and patterns of every
+    // entry type with numbers and letters of every kind.
+    Random random(2024);
+    const SV::String longPrefix(std::string(40000, 'p').c_str());
+    const char* const prefixes[] = {"", "R;C", "spot", "a;", ";b", "x;yy;z"};
+    auto seededPattern = [&](int32_t cells) {
+        PatternInfo p;
+        p.Size(cells);
+        const uint16_t types[] = {0, PatternEntry::TYPE_EMPTY, PatternEntry::TYPE_GUIDE,
+                                  PatternEntry::TYPE_LETTERED, PatternEntry::TYPE_CONTROL};
+        for (int32_t i = 0; i < cells; ++i) {
+            const int32_t numbers[] = {random.Below(30) - 5, random.Below(100000),
+                                       int32_t(random.Next()), -int32_t(random.Below(1000))};
+            p.data()[i] = PatternEntry(types[random.Below(5)], numbers[random.Below(4)],
+                                       int16_t(random.Below(40) - 5));
+        }
+        return p;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const short rows = short(1 + random.Below(round % 10 == 0 ? 120 : 30));
+        const short cols = short(1 + random.Below(round % 10 == 1 ? 120 : 30));
+        // Scheme 1 to 5 (and now and then one of none), with random signs,
+        // orientation and options.
+        const uint16_t scheme = uint16_t(round % 23 == 0 ? 0 : 1 + random.Below(5));
+        const uint16_t code = uint16_t((random.Next() & 0xFFF0u) | scheme);
+        const SV::String prefix =
+            round % 37 == 0 ? longPrefix + ";" + longPrefix : SV::String(prefixes[random.Below(6)]);
+        SpottingMatrixInfo info(rows, cols);
+        info.SetRepeatPattern(seededPattern(int32_t(rows) * cols));
+        info.SetLabelPattern(seededPattern(int32_t(rows) * cols));
+        info.SetNumeration(NumerationInfo(code, prefix));
+        int32_t longest = 0;
+        for (short r = 0; r < rows; ++r)
+            for (short c = 0; c < cols; ++c) {
+                const SV::String text =
+                    info.GetPreLabelText(r, c, true) + info.GetPostLabelText(r, c, true);
+                ASSERT_EQ(info.GetCellLabelLength(r, c), int32_t(text.Len()))
+                    << "code " << std::hex << code << std::dec << " cell " << r << "," << c
+                    << " of " << rows << " x " << cols << ": " << text.GetStr();
+                longest = std::max(longest, int32_t(text.Len()));
+            }
+        ASSERT_EQ(info.GetMaxCellLabelLength(), longest)
+            << "code " << std::hex << code << std::dec << " " << rows << " x " << cols;
     }
 }
 

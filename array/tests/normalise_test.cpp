@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -599,6 +602,90 @@ TEST(VarianceStabilisation, SpotsNormalisedByTheFit)
                         std::asinh(a[size_t(c)] + b[size_t(c)] * v.GetIntegral()), 1e-9);
             EXPECT_EQ(v.GetReference(), b[size_t(c)]);
         }
+}
+
+// What the process writes to its standard output while the object lives.
+class CapturedOutput
+{
+public:
+    CapturedOutput() : m_file(std::tmpfile())
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        if (m_file) ::dup2(::fileno(m_file), STDOUT_FILENO);
+    }
+    ~CapturedOutput()
+    {
+        Restore();
+        if (m_file) std::fclose(m_file);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        if (!m_file) return text;
+        std::rewind(m_file);
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved < 0) return;
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    std::FILE* m_file;
+    int m_saved = -1;
+};
+
+// Regression: three reference spots (drawn from the model, 2 channels) were
+// fitted "successfully" with offsets run away to -6e4, -1.6e7 or collapsed
+// onto one value (a = 6514 in both channels, scales near their bound), and
+// L-BFGS-B printed "ascent direction in projection gd = ..." on standard
+// output. Such a fit is no fit: the entry stays unnormalised, as with two
+// spots, and nothing reaches the terminal.
+TEST(VarianceStabilisation, ThreeSpotsRunAwayAndTheEntryStaysUnnormalised)
+{
+    const std::vector<std::vector<double>> sets = {
+        {79.112193732265141, 7.6002558721029372, 17528.278435742599, 8220.5046630772649,
+         474.18893413010596, 191.14452317858235},
+        {7155.8946397379768, 3341.2376811194781, 243.54464201198627, 89.479831482008294,
+         186.21274260725829, 97.91942007601898},
+        {3207.7139296710798, 1680.2753946402629, 1743.3827092716645, 648.15486996452967,
+         7395.7225802209905, 3768.773476780686},
+    };
+    for (const std::vector<double>& y : sets) {
+        SCOPED_TRACE(y[0]);
+        std::vector<double> a, b;
+        int32_t code = 0;
+        CapturedOutput output;
+        EXPECT_FALSE(ReferenceDotsVarianceStabilisation::Fit(y.data(), 3, 2, nullptr, a, b, &code));
+        EXPECT_EQ(output.Text(), "") << "nothing of the minimiser on standard output";
+        EXPECT_EQ(code, ReferenceDotsVarianceStabilisation::VSN_RUNAWAY);
+        EXPECT_TRUE(a.empty() && b.empty());
+
+        // In the grid: the three reference spots' entry is not normalised.
+        auto grid = TwoChannelGrid(1, 3);
+        const std::vector<GridDot*> dots = Dots(*grid);
+        ASSERT_EQ(dots.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            dots[k]->SetRef(true);
+            for (short c = 0; c < 2; ++c)
+                SetValue(*dots[k], c, y[k * 2 + size_t(c)]);
+        }
+        SetMethod(*grid, 1, 2);
+        Normalise(*grid);
+        for (const GridDot* d : dots)
+            for (short c = 0; c < 2; ++c)
+                EXPECT_EQ(d->GetValues(c).GetNormalized(), GridDotValues::UNDEFINED);
+    }
 }
 
 } // namespace VEXA_UNITY_ID

@@ -9,6 +9,7 @@
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_spotting_matrix.h"
+#include "array/grid/quality_parameter.h"
 #include "array/quantify/array_calculator.h"
 #include "array/quantify/background_calculator.h"
 #include "array/quantify/dot_deviation.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -445,6 +447,170 @@ TEST_F(QuantifyPathsOnImages, RingsOfTwoChannelsAsThePlainWalk)
                     << "channel " << ch << " value mode " << valueMode;
             }
     }
+}
+
+// ------------------------------------------------------- full evaluations
+
+// Every value of every spot channel, bit for bit.
+void ExpectSameValues(GridArray& quick, GridArray& plain, const std::string& what)
+{
+    const std::vector<GridDot*> a = Dots(quick), b = Dots(plain);
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i]->GetChannels(), b[i]->GetChannels()) << what;
+        for (short c = 0; c < a[i]->GetChannels(); ++c) {
+            const GridDotValues& x = std::as_const(*a[i]).GetValues(c);
+            const GridDotValues& y = std::as_const(*b[i]).GetValues(c);
+            const std::string where =
+                what + " spot " + std::to_string(i) + " channel " + std::to_string(c);
+            for (auto get : {&GridDotValues::GetIntegral, &GridDotValues::GetBackground,
+                             &GridDotValues::GetMedian, &GridDotValues::GetFGDeviation,
+                             &GridDotValues::GetBGDeviation, &GridDotValues::GetReference,
+                             &GridDotValues::GetNormalized, &GridDotValues::GetBkgNormalized,
+                             &GridDotValues::GetDeviation})
+                ASSERT_TRUE(SameBits((x.*get)(), (y.*get)())) << where;
+            ASSERT_EQ(x.GetFlags(), y.GetFlags()) << where;
+            ASSERT_EQ(x.GetQuality(), y.GetQuality()) << where;
+            ASSERT_EQ(x.GetArea(), y.GetArea()) << where;
+            ASSERT_EQ(x.GetSaturated(), y.GetSaturated()) << where;
+            ASSERT_EQ(x.GetDiameter(), y.GetDiameter()) << where;
+        }
+    }
+}
+
+// The full evaluation's settings: the ring background, the homogeneity
+// rating over the alignment circle of the factor.
+void FullSettings(GridArray& grid, double factor)
+{
+    BackgroundParameter p = grid.GetBackgroundParameter();
+    p.SetMode(BackgroundParameter::Mode(5));
+    auto local = p.GetBkgByLocalParameter();
+    local.SetInflate(1);
+    local.SetWidth(3);
+    p.SetBkgByLocalParameter(local);
+    grid.SetBackgroundParameter(p);
+    QualityParameter q = grid.GetQualityParameter();
+    auto d = q.GetDotDeviationParameter();
+    d.SetApply(true);
+    d.SetDiameter(factor);
+    d.SetRelativeError(0.05);
+    d.SetBkgThreshold(1.0);
+    q.SetDotDeviationParameter(d);
+    grid.SetQualityParameter(q);
+}
+
+// Every third spot integrated beforehand (the others are left to the
+// evaluation, which integrates only those).
+template <class Image, class Integrate> void IntegrateSome(const Image& image, GridArray& grid)
+{
+    int n = 0;
+    for (GridDot* d : Dots(grid))
+        d->Select(n++ % 3 == 0);
+    Integrate(image, grid, nullptr, false).Calculate();
+    grid.UnselectAll();
+}
+
+// The full evaluation step by step with the plain calculators, each its
+// own walk over the image, in the order of the evaluation.
+template <class Image, class Integrate, class Median, class Deviation>
+void PlainSteps(const Image& image, GridArray& grid, bool multi)
+{
+    const int32_t n = grid.GetEntryCount(3, 0);
+    auto lacks = [&](GridDotPredicate p) { return grid.CountDotsWithProperty(p) != n; };
+    if (lacks(&GridDot::IsIntegrated) || lacks(&GridDot::HasFGDeviation)) {
+        if (multi) grid.ClearDotValues(&GridDot::ClearBackground, true);
+        Integrate(image, grid, nullptr, true).Calculate();
+    }
+    if (lacks(&GridDot::HasMedian)) {
+        if (multi) grid.ClearDotValues(&GridDot::ClearBackground, true);
+        Median(image, grid, nullptr, true).Calculate();
+    }
+    auto background = [&]() {
+        if (!lacks(&GridDot::HasBackground) && !lacks(&GridDot::HasBGDeviation)) return;
+        if (multi) grid.ClearDotValues(&GridDot::ClearNormalized, true);
+        std::unique_ptr<ArrayCalculator>(
+            grid.GetBackgroundParameter().CreateCalculator(image, grid, nullptr))
+            ->Calculate();
+    };
+    if (multi) background();
+    if (lacks(&GridDot::HasDeviation)) {
+        if (multi) grid.ClearDotValues(&GridDot::ClearNormalized, true);
+        Deviation(image, grid, nullptr).Calculate();
+    }
+    if (!multi) background();
+    grid.InitQualityRating();
+    if (lacks(&GridDot::HasNormalized))
+        if (std::unique_ptr<ArrayCalculator> c(
+                grid.GetNormalisationParameter().CreateCalculator(grid, nullptr));
+            c)
+            c->Calculate();
+}
+
+TEST_F(QuantifyPathsOnImages, FullEvaluationAsThePlainSteps)
+{
+    // The dot deviations that the integration's walk gathers (over its own
+    // runs where the alignment circle is the spot's circle, factor 1; over
+    // the alignment circle apart for factor 0.7) give every value of the
+    // step-by-step evaluation, also where some spots were integrated
+    // before, over three kinds of table, regular and jittered.
+    for (short interpretation : {2, 3, 0}) {
+        GrayScaleData image;
+        Load(image, "f" + std::to_string(interpretation) + ".raw", 53, interpretation);
+        for (bool jittered : {false, true})
+            for (double factor : {1.0, 0.7})
+                for (bool some : {false, true}) {
+                    const std::string what = "table " + std::to_string(interpretation) +
+                                             " factor " + std::to_string(factor) +
+                                             (jittered ? " jittered" : " regular") +
+                                             (some ? " some integrated" : "");
+                    auto quick = Grid(jittered, 13), plain = Grid(jittered, 13);
+                    for (GridArray* g : {quick.get(), plain.get()}) {
+                        FullSettings(*g, factor);
+                        if (some)
+                            IntegrateSome<GrayScaleData, SingleImageIntegrateCalculator>(image, *g);
+                    }
+                    SingleImageAllCalculator(image, *quick, nullptr, false).Calculate();
+                    PlainSteps<GrayScaleData, SingleImageIntegrateCalculator,
+                               SingleImageMedianCalculator, SingleImageDotDeviationCalculator>(
+                        image, *plain, false);
+                    ExpectSameValues(*quick, *plain, what);
+                    EXPECT_GT(quick->CountDotsWithProperty(&GridDot::HasDeviation), 0) << what;
+                }
+    }
+}
+
+TEST_F(QuantifyPathsOnImages, FullEvaluationOfTwoChannelsAsThePlainSteps)
+{
+    // The same over a two-channel image whose second channel lies 2, 1
+    // pixels off.
+    SV::TestSupport::EnsureApplication();
+    GrayScaleData first, second;
+    Load(first, "n0.raw", 7, 2);
+    Load(second, "n1.raw", 8, 3);
+    MultiGrayScaleImage image;
+    for (const char* name : {"n0.raw", "n1.raw"}) {
+        XERROR e = XERR_FAILED;
+        SmartImageFileAccess a = OpenImage(Path(name), &e);
+        ASSERT_EQ(e, XERR_NONE);
+        ASSERT_EQ(image.LoadChannel(a, MultiGrayScaleImage::ChannelParameter(), false), XERR_NONE);
+    }
+    image.GetChannelParameterCollection()[1].SetDataOffset(LPoint(2, 1));
+    for (double factor : {1.0, 0.7})
+        for (bool some : {false, true}) {
+            const std::string what =
+                "factor " + std::to_string(factor) + (some ? " some integrated" : "");
+            auto quick = Grid(true, 17, 2), plain = Grid(true, 17, 2);
+            for (GridArray* g : {quick.get(), plain.get()}) {
+                FullSettings(*g, factor);
+                if (some)
+                    IntegrateSome<MultiGrayScaleImage, MultiImageIntegrateCalculator>(image, *g);
+            }
+            MultiImageAllCalculator(image, *quick, nullptr, false).Calculate();
+            PlainSteps<MultiGrayScaleImage, MultiImageIntegrateCalculator,
+                       MultiImageMedianCalculator, MultiImageDotDeviationCalculator>(image, *plain,
+                                                                                     true);
+            ExpectSameValues(*quick, *plain, what);
+        }
 }
 
 } // namespace VEXA_UNITY_ID

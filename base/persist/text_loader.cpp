@@ -647,6 +647,7 @@ XERROR TLoader::Read(TLoadList* list)
         explicit Depth(int& d) : depth(d) { ++depth; }
         ~Depth() { --depth; }
     };
+    if (m_depth > MAX_DEPTH && m_status == 0) fail(XERR_EOF);
     while (m_status == 0 && !IsEOF()) {
         while (m_cursor < m_end && IsWhiteSpace(m_block[m_cursor]))
             ++m_cursor;
@@ -658,6 +659,13 @@ XERROR TLoader::Read(TLoadList* list)
         }
         if (c == '}') {
             closed = true;
+            break;
+        }
+        // Every item the format writes has its label: a value or block
+        // without one has lost its label line (a record that would be
+        // skipped whole).
+        if (!label[0]) {
+            fail(XERR_BADFORMAT);
             break;
         }
         const Depth depth(m_depth);

@@ -255,6 +255,11 @@ public:
     TLoader& operator=(const TLoader&) = delete;
     virtual ~TLoader();
 
+    // Reading takes one call per nested block: a block nested deeper than
+    // this is bad data (XERR_EOF at its line), so that damaged text cannot
+    // run the stack out.
+    static constexpr int MAX_DEPTH = 256;
+
     XERROR Read(TLoadData* object);
     XERROR Write(TLoadData* object);
     XERROR Read(const TLoadList::RegisterLink& link, void* arg);

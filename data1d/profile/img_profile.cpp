@@ -916,6 +916,10 @@ void ImgProfile::AfterLoad(XLoadList*, short, void*)
 
 void ImgProfile::RepairAfterLoad()
 {
+    // The resolution scales every position of the bands: one that is not a
+    // number, or whose inverse is not, is the kinds' own 1.
+    if (!std::isfinite(m_resolution) || (m_resolution != 0 && !std::isfinite(1.0 / m_resolution)))
+        m_resolution = 1.0;
     m_total.AddFlags(PEAK_FLAG_TOTAL | PEAK_FLAG_EMPTY);
     m_sum.AddFlags(PEAK_FLAG_SUM | PEAK_FLAG_EMPTY);
     m_remainder.AddFlags(PEAK_FLAG_REMAINDER | PEAK_FLAG_EMPTY);

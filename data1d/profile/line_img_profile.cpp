@@ -59,22 +59,32 @@ XERROR LineImgProfile::Normalize()
     const double n = b - a + 1;
     if (!(n >= 1 && n <= MAX_RESAMPLED)) return XERR_MEMORY;
     ShowResampled(a, b,
-                  inverted ? &LineImgProfile::InversToProfile : &LineImgProfile::NormalToProfile);
+                  inverted ? &LineImgProfile::InversToProfile : &LineImgProfile::NormalToProfile, 0,
+                  Reading::LowerSample);
     InstallReferenceMap(inverted);
     return XERR_NONE;
 }
 
 void LineImgProfile::ShowResampled(double a, double b,
-                                   double (LineImgProfile::*toProfile)(double) const)
+                                   double (LineImgProfile::*toProfile)(double) const, double from,
+                                   Reading reading)
 {
     ProfileData resampled{size_t(b - a + 1)};
     resampled.SetXMin(a);
     resampled.SetXMax(b);
     const ProfileData& work = GetWorkData();
+    const double last = double(work.GetCount()) - 1;
     std::vector<double>& y = resampled.MutableY();
     for (size_t i = 0; i < y.size(); ++i) {
-        const double j = std::trunc((this->*toProfile)(double(i)));
-        if (j >= 0 && j < double(work.GetCount())) y[i] = work.Y(size_t(j));
+        const double x = (this->*toProfile)(from + double(i));
+        const double j = std::trunc(x);
+        if (reading == Reading::LowerSample) {
+            if (j >= 0 && j <= last) y[i] = work.Y(size_t(j));
+        } else if (x >= 0 && x <= last) {
+            const double t = x - j;
+            y[i] = t == 0 ? work.Y(size_t(j))
+                          : (1 - t) * work.Y(size_t(j)) + t * work.Y(size_t(j) + 1);
+        }
     }
     resampled.recalcMinMaxSum();
     // Only this channel's view: every channel resamples its own samples.
@@ -143,9 +153,11 @@ XERROR LineImgProfile::RFNormalize()
     // The view samples resampled onto the Rf axis, sample i at reference
     // position a + i, as the plain normalisation does: the curve is drawn
     // from the view samples, the bands, labels and the origin and front
-    // marks through the map, and all of them must meet on one axis.
+    // marks through the map, and all of them must meet on one axis. A
+    // reference position falls between two samples (an Rf unit is not a
+    // whole number of them), so the view takes the line between the two.
     // Setting the view resets the map: the Rf conversions come after it.
-    ShowResampled(a, b, &LineImgProfile::RFNormalToProfile);
+    ShowResampled(a, b, &LineImgProfile::RFReferenceToProfile, a, Reading::Interpolated);
     GetMap().SetMap(self, static_cast<C>(&LineImgProfile::ProfileToRFReference),
                     static_cast<C>(&LineImgProfile::RFReferenceToProfile),
                     static_cast<C>(&LineImgProfile::ProfileToRFNormal),

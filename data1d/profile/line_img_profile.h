@@ -56,7 +56,15 @@ protected:
 
 private:
     // The work samples resampled at the whole view positions a..b (callers
-    // bound their count), view sample i read at the profile position
-    // toProfile(i), become this channel's view.
-    void ShowResampled(double a, double b, double (LineImgProfile::*toProfile)(double) const);
+    // bound their count) become this channel's view: view sample i is the
+    // sample at the profile position toProfile(from + i), the one below it
+    // (plain axis, whole positions) or the line between the two around it
+    // (Rf axis, positions between samples).
+    enum class Reading
+    {
+        LowerSample,
+        Interpolated,
+    };
+    void ShowResampled(double a, double b, double (LineImgProfile::*toProfile)(double) const,
+                       double from, Reading reading);
 };

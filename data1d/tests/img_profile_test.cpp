@@ -4,6 +4,7 @@
 // evaluation file (damaged records refused).
 #include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
+#include "data1d/profile/line_img_profile.h"
 #include "data1d/tests/data1d_test_util.h"
 
 #include "base/geometry/d_rectangle.h"
@@ -156,7 +157,8 @@ TEST(ProfileData, StatisticsEqualTheFieldByFieldPass)
 {
     // recalcMinMaxSum, the statistics a pass gathers and the sum of samples
     // read back (added up when first asked for) equal the plain pass bit
-    // for bit, NaN and infinities included.
+    // for bit, NaN and infinities included (a file refuses those: they are
+    // read back as 1e16).
     for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(40), size_t(3000)})
         for (uint32_t seed : {1u, 77u, 9001u}) {
             const std::vector<double> v = Awkward(n, seed);
@@ -170,10 +172,18 @@ TEST(ProfileData, StatisticsEqualTheFieldByFieldPass)
             EXPECT_EQ(made.GetCount(), n);
             ExpectStatistics(made, v);
 
-            Fixture f(v);
+            std::vector<double> stored = v;
+            for (double& y : stored)
+                if (!std::isfinite(y)) y = 1e16;
+            if (stored != v) {
+                Fixture f(v);
+                Fixture g(std::vector<double>{});
+                EXPECT_EQ(d1test::RoundTrip(f.P(), g.P()), XERR_BADFORMAT);
+            }
+            Fixture f(stored);
             Fixture g(std::vector<double>{});
             ASSERT_EQ(d1test::RoundTrip(f.P(), g.P()), XERR_NONE);
-            EXPECT_EQ(Bits(g.P().GetRawData().GetYSum()), Bits(PlainStatistics(v).sum));
+            EXPECT_EQ(Bits(g.P().GetRawData().GetYSum()), Bits(PlainStatistics(stored).sum));
         }
 }
 
@@ -643,6 +653,28 @@ TEST(ImgProfile, DraggedFormRoundTrip)
     EXPECT_EQ(back.GetId(), f.lane.GetId());
 }
 
+TEST(ImgProfile, AResolutionThatIsNoNumberReadsAsOne)
+{
+    // The resolution scales the dragged form of every band: read as no
+    // number (or one whose inverse is none) it is the kinds' own 1.
+    const struct
+    {
+        double stored, read;
+    } cases[] = {{std::nan(""), 1}, {HUGE_VAL, 1}, {-HUGE_VAL, 1}, {1e-320, 1}, {0.25, 0.25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TestLane lane(1);
+        LineImgProfile p(&lane, Ramp(50));
+        ByteBuilder e;
+        e.Entry(503, XLT_DOUBLE, ByteBuilder().F64(c.stored));
+        ASSERT_EQ(d1test::ReadBytes(d1test::File(e).Bytes(), p), XERR_NONE);
+        EXPECT_EQ(p.GetResolution(), c.read);
+        const Peak back = DragPeakToPeak(DragPeak(2 * c.read, 5 * c.read), p);
+        EXPECT_EQ(back.GetStart(), 2);
+        EXPECT_EQ(back.GetEnd(), 4);
+    }
+}
+
 TEST(ImgProfile, RoundTripThroughAnEvaluationFile)
 {
     // Samples, smoothing width, baseline, bands, pseudo bands and references
@@ -681,16 +713,47 @@ TEST(ImgProfile, RoundTripThroughAnEvaluationFile)
     EXPECT_EQ(q.GetRawData().GetXMax(), 4294967295.0) << "an empty profile's record";
 }
 
-// A profile record of tag 102 with a sample count and the given payload bytes.
-std::string RawRecord(int32_t count, size_t doubles)
+// A profile record of tag 102 with a sample count and the given payload
+// bytes; its range and step (x max, x min, step, y max, y min, y gap) may be
+// given, and one sample may be replaced.
+std::string RawRecord(int32_t count, size_t doubles, std::vector<double> header = {},
+                      size_t at = SIZE_MAX, double sample = 0)
 {
+    if (header.empty()) header = {double(count - 1), 0, 1, 10, 0, 1};
     ByteBuilder payload;
-    payload.U32(2).F64(double(count - 1)).F64(0).F64(1).F64(10).F64(0).F64(1).U32(uint32_t(count));
+    payload.U32(2);
+    for (double h : header)
+        payload.F64(h);
+    payload.U32(uint32_t(count));
     for (size_t i = 0; i < doubles; ++i)
-        payload.F64(double(i));
+        payload.F64(i == at ? sample : double(i));
     ByteBuilder e;
     e.Entry(102, XLT_LOADER, payload);
     return d1test::File(e).Bytes();
+}
+
+TEST(ImgProfile, SamplesReadInBothByteOrdersAndAcrossTheReadWindow)
+{
+    // 70,000 samples (more than the read window of 256 KB holds) in a file
+    // of either byte order: every sample comes back, with its sum.
+    const size_t n = 70000;
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = double(i % 977) * 0.125 - 3.0 + (i % 5 == 0 ? 1e6 : 0.0);
+    for (const bool big : {false, true}) {
+        ByteBuilder payload(big);
+        payload.U32(2).F64(double(n - 1)).F64(0).F64(1).F64(10).F64(0).F64(1).U32(uint32_t(n));
+        for (double y : v)
+            payload.F64(y);
+        ByteBuilder e(big);
+        e.Entry(102, XLT_LOADER, payload);
+        Fixture f(std::vector<double>{});
+        ASSERT_EQ(d1test::ReadBytes(ByteBuilder(big).Header().Raw(e.Bytes()).End().Bytes(), f.P()),
+                  XERR_NONE)
+            << (big ? "MM" : "II");
+        EXPECT_EQ(f.P().GetRawData().Y(), v) << (big ? "MM" : "II");
+        EXPECT_EQ(Bits(f.P().GetRawData().GetYSum()), Bits(PlainStatistics(v).sum));
+    }
 }
 
 TEST(ImgProfile, DamagedRecordsAreRefused)
@@ -706,6 +769,24 @@ TEST(ImgProfile, DamagedRecordsAreRefused)
         Fixture f(std::vector<double>{});
         EXPECT_NE(d1test::ReadBytes(RawRecord(count, 3), f.P()), XERR_NONE) << count;
         EXPECT_FALSE(f.P().GetRawData().HasValues()) << count;
+    }
+    // A range or a sample that is no number is refused: the graph and the
+    // band positions are made from them.
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (size_t slot : {0, 1, 3, 4, 5})
+        for (double bad : {nan, inf, -inf}) {
+            std::vector<double> header{2, 0, 1, 10, 0, 1};
+            header[slot] = bad;
+            Fixture f(std::vector<double>{});
+            EXPECT_EQ(d1test::ReadBytes(RawRecord(3, 3, header), f.P()), XERR_BADFORMAT)
+                << slot << " " << bad;
+            EXPECT_FALSE(f.P().GetRawData().HasValues());
+        }
+    for (double bad : {nan, inf, -inf}) {
+        Fixture f(std::vector<double>{});
+        EXPECT_EQ(d1test::ReadBytes(RawRecord(600, 600, {}, 555, bad), f.P()), XERR_BADFORMAT)
+            << bad;
+        EXPECT_FALSE(f.P().GetRawData().HasValues());
     }
     ByteBuilder shortPair;
     shortPair.Entry(1, XLT_DPAIR, ByteBuilder().F64(9));

@@ -174,6 +174,39 @@ TEST(LineImgProfile, RfNormalizeResamplesTheViewOntoTheRfAxis)
     EXPECT_EQ(other.P().GetViewData().Y(), Ramp(200));
 }
 
+TEST(LineImgProfile, regressionTheRfViewReadsEachReferencePositionBetweenItsSamples)
+{
+    // Regression: view sample i was read at the profile position of the
+    // normal position i, not of its reference position a + i, and from the
+    // sample below it: with an origin or an Rf unit that is no whole number
+    // of samples the curves stood up to a sample off their bands. Origin at
+    // 17.3, front at 137.9, Rf length 100: an Rf unit is 1.206 samples, the
+    // view runs from reference -14 (profile 0 is -14.3) to 150, and view
+    // sample i lies at profile 1.206 (i - 14) + 17.3. On a ramp the line
+    // between two samples is the truth.
+    StraightLane lane({10, 0}, {10, 199});
+    lane.Fill(Ramp(200, 1000, 3));
+    LineImgProfile& p = lane.P();
+    lane.Region().SetRFStartFront(17.3, 137.9);
+    lane.Region().RFLength() = 100;
+    ASSERT_EQ(p.RFNormalize(), XERR_NONE);
+    const ProfileData& view = p.GetViewData();
+    EXPECT_EQ(view.GetXMin(), -14.0);
+    EXPECT_EQ(view.GetXMax(), 150.0);
+    ASSERT_EQ(view.GetCount(), 165u);
+    const double e = (137.9 - 17.3) / 100;
+    for (size_t i = 0; i < view.GetCount(); ++i) {
+        const double at = e * (-14.0 + double(i)) + 17.3;
+        if (at < 0 || at > 199) {
+            EXPECT_EQ(view.Y(i), 0.0) << "beyond the samples: " << i;
+            continue;
+        }
+        EXPECT_NEAR(view.Y(i), 1000 + 3 * at, 1e-9) << i;
+        // The map puts that profile position at the view's reference.
+        EXPECT_NEAR(p.GetMap().ProfileToReference(at), view.GetXMin() + double(i), 1e-9) << i;
+    }
+}
+
 TEST(LineImgProfile, BandsFollowAChangedLane)
 {
     // The lane's start moves 10 samples along it: every band's position

@@ -19,9 +19,11 @@ inline double Dist(const SV::T_POINT<int32_t>& a, const SV::T_POINT<int32_t>& b)
 
 // Outlines are filled only within these bounds: no image comes near them,
 // and beyond them a damaged file's coordinates would overflow the fill's
-// arithmetic or ask for rows by the billion.
+// arithmetic or ask for rows by the billion. The pixels of a line list are
+// counted in 32 bits: the bounding rectangle holds at most MaxArea.
 constexpr int32_t MaxCoordinate = 1 << 28;
 constexpr int32_t MaxExtent = 1 << 20;
+constexpr int64_t MaxArea = INT32_MAX;
 
 inline bool IsFillable(int64_t x, int64_t y)
 {
@@ -40,7 +42,8 @@ inline bool IsFillable(const std::vector<SV::T_POINT<int32_t>>& points)
         t = std::min(t, p.Y());
         b = std::max(b, p.Y());
     }
-    return r - l <= MaxExtent && b - t <= MaxExtent;
+    return r - l <= MaxExtent && b - t <= MaxExtent &&
+           (int64_t(r) - l + 1) * (int64_t(b) - t + 1) <= MaxArea;
 }
 
 } // namespace RegionGeometry

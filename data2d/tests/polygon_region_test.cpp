@@ -320,11 +320,13 @@ TEST_F(PolygonMouse, AFreehandTrackIsScaledAtOnceAndAClickCreatesNothing)
 
 TEST(PolygonRegion, OutlinesBeyondAnyImageFillNothing)
 {
-    // Coordinates of a damaged file: the fill would overflow or ask for
-    // rows by the billion.
+    // Coordinates of a damaged file: the fill would overflow, ask for rows
+    // by the billion or count more pixels than 32 bits hold.
     for (const std::vector<LPoint>& pts :
          {std::vector<LPoint>{LPoint(0, 0), LPoint(2, -2147483647), LPoint(3, 3)},
-          std::vector<LPoint>{LPoint(0, 0), LPoint(10, 0), LPoint(5, 2000000)}}) {
+          std::vector<LPoint>{LPoint(0, 0), LPoint(10, 0), LPoint(5, 2000000)},
+          std::vector<LPoint>{LPoint(0, 0), LPoint(1000000, 0), LPoint(1000000, 3000),
+                              LPoint(0, 3000)}}) {
         auto p = Polygon(pts);
         ImageLineList list;
         p->BuildLineList(list);
@@ -334,6 +336,10 @@ TEST(PolygonRegion, OutlinesBeyondAnyImageFillNothing)
     ImageLineList list;
     fine->BuildLineList(list);
     EXPECT_GT(list.GetCount(), 1000000);
+    auto wide = Polygon({LPoint(0, 0), LPoint(1000000, 0), LPoint(1000000, 2000), LPoint(0, 2000)});
+    ImageLineList all;
+    wide->BuildLineList(all);
+    EXPECT_EQ(all.GetArea(), 1000001 * 2001) << "the most pixels a list counts, nearly";
 }
 
 class PolygonRaw : public RegionRawTest

@@ -160,7 +160,7 @@ SV::String AsciiExportParameter::FormatValue(double value) const
 {
     int digits = GetDecimalDigits();
     int precision = digits;
-    if (std::fabs(value) > 1e-10) {
+    if (std::isfinite(value) && std::fabs(value) > 1e-10) {
         double c = std::trunc(std::log10(std::fabs(value)) + 1);
         if (c >= 0) precision = int(c) + digits;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -72,7 +73,8 @@ TEST(AsciiExportParameter, FormatValue)
         const char* text;
     } cases[] = {
         {1234.5678, "1234.5678"}, {0.000123456789, "0.000123457"}, {0, "0"},
-        {1e-12, "1E-12"},         {-98765.4321, "-98765.4321"},
+        {1e-12, "1E-12"},         {-98765.4321, "-98765.4321"},    {HUGE_VAL, "INF"},
+        {-HUGE_VAL, "-INF"},      {std::nan(""), "NAN"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(p.FormatValue(c.v), c.text) << c.v;

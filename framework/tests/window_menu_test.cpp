@@ -421,6 +421,18 @@ TEST_F(WindowMenuTest, ChosenItemsReachTheApplicationAndHelpTextsTheStatusBar)
     app.DeactivateBoxHdl(app.GetAppToolBox());
     EXPECT_TRUE(app.GetStatusBar()->GetText().IsEmpty());
     EXPECT_TRUE(app.GetStatusBar()->AreItemsVisible());
+
+    // Regression: what a chosen item's command says in the status line
+    // outlasts the box (its deactivation cleared it at once); a box pressed
+    // without a word from its command clears the line as before.
+    app.ActivateBoxHdl(app.GetAppToolBox());
+    ASSERT_TRUE(MainPopup(MENU_FILE)->HighlightItem(1105));
+    app.SetStatusText(SV::String("3 of 3 lanes have no baseline"));
+    app.DeactivateBoxHdl(app.GetAppToolBox());
+    EXPECT_EQ(app.GetStatusBar()->GetText(), SV::String("3 of 3 lanes have no baseline"));
+    app.ActivateBoxHdl(app.GetAppToolBox());
+    app.DeactivateBoxHdl(app.GetAppToolBox());
+    EXPECT_TRUE(app.GetStatusBar()->GetText().IsEmpty());
 }
 
 TEST_F(WindowMenuTest, PopupsFollowTheActiveEvaluationAndDocument)

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -98,7 +100,13 @@ SV::String CellValue::DoubleValue::convertToString(int precision) const
 {
     if (m_value >= kNotMeasured) return "--";
     if (m_value <= kNotDefined) return "not def.";
-    return CNumber::Printf("%.*lf", precision, m_value);
+    SV::String text = CNumber::Printf("%.*lf", precision, m_value);
+    // A value that rounds to zero at the decimals shown is 0, not "-0"
+    // (-0.34 at no decimals, -0.004 at two).
+    const std::string_view v = text.View();
+    if (!v.empty() && v.front() == '-' && v.find_first_not_of("0.", 1) == std::string_view::npos)
+        text = SV::String(std::string(v.substr(1)).c_str());
+    return text;
 }
 
 std::unique_ptr<CellValue::RefValue> CellValue::DoubleValue::clone() const

@@ -19,6 +19,7 @@ int32_t RoundAway(double v)
 bool LineListUtil::BuildCircle(ImageLineList& list, double radius)
 {
     list.Clear();
+    if (!(std::fabs(radius) <= MaxCircleRadius)) return false;
     const int32_t n = RoundAway(2 * radius + 1);
     if (n % 2 != 0) {
         // Odd diameter, centred on pixel (0, 0).

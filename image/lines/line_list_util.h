@@ -12,7 +12,10 @@ namespace LineListUtil {
 
 // The list becomes a filled circle of the radius: centred on pixel (0, 0)
 // for an odd diameter (2 r + 1 rounded), on the corner between (-1, -1) and
-// (0, 0) for an even one; sorted.
+// (0, 0) for an even one; sorted. The circle is stepped in 16-bit
+// arithmetic: a radius beyond MaxCircleRadius in magnitude, or one that is
+// no number, leaves the list empty and gives false.
+constexpr double MaxCircleRadius = 16383;
 bool BuildCircle(ImageLineList& list, double radius);
 // Appends the filled, closed polygon: its boundary pixels (traced by an
 // integer line rule) and its inside by the even-odd rule, line by line from

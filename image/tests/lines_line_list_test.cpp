@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -115,6 +116,34 @@ TEST(LinesLineList, CirclesByDiameter)
             const ImageLineSegment& m = c[c.GetCount() - 1 - i];
             EXPECT_EQ(s.GetLength(), m.GetLength()) << d << " line " << s.GetY();
         }
+    }
+}
+
+TEST(LinesLineList, CirclesBeyondTheSixteenBitStepsAreRefused)
+{
+    const struct
+    {
+        double radius;
+        bool built;
+    } cases[] = {{16383, true},   {16382.5, true}, {-16383, true},        {16383.5, false},
+                 {163965, false}, {-1e9, false},   {std::nan(""), false}, {HUGE_VAL, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        ImageLineList list;
+        list.AddLine(0, 0, 5);
+        EXPECT_EQ(LineListUtil::BuildCircle(list, c.radius), c.built);
+        if (!c.built) {
+            EXPECT_EQ(list.GetCount(), 0);
+            continue;
+        }
+        if (c.radius < 0) continue;
+        // The largest circles are whole: one run per line, symmetric, close
+        // to pi r^2.
+        const int d = int(std::lround(2 * c.radius + 1));
+        ASSERT_EQ(list.GetCount(), d);
+        EXPECT_NEAR(list.GetArea(), 3.14159265 * c.radius * c.radius, 2.5 * d);
+        for (int i = 0; i < d; ++i)
+            EXPECT_EQ(list[i].GetLength(), list[d - 1 - i].GetLength()) << i;
     }
 }
 

@@ -1,8 +1,8 @@
 // The ZD band finder: profiles it refuses, humps found between the borders
 // and the range, bands grown along the flanks to the valley bottoms, the
 // search level that drops small humps, the raw profile that places a band,
-// and Gaussian bands of known centres, widths and areas found over sloped,
-// noisy backgrounds.
+// Gaussian bands of known centres, widths and areas found over sloped,
+// noisy backgrounds, and flat tops found whole.
 #include "lanefind/params/zd_search_info.h"
 #include "lanefind/tests/finder_test_util.h"
 #include "lanefind/zd/peak_searcher_zd.h"
@@ -243,6 +243,51 @@ TEST(PeakSearcherZD, NoiseHumpsStayBelowTheLevelBesideRealBands)
     PeakList fromNoise;
     ASSERT_EQ(Search(noise, fromNoise, 3, 30, 10), XERR_NONE);
     EXPECT_GT(fromNoise.size(), 0u);
+}
+
+TEST(PeakSearcherZD, regressionAFlatTopIsOneBand)
+{
+    // An 8-pixel well and a 30-pixel plateau, noisy, beside two Gaussian
+    // bands, over the baseline under them. Noise puts the highest sample of
+    // a flat top anywhere, also on the first sample of its hump, which made
+    // it a shoulder and lost the well or the plateau. Each flat top is one
+    // band that holds it whole, with its area.
+    struct Top
+    {
+        int from, to;
+        double height;
+    };
+    const Top tops[] = {{20, 28, 30000}, {120, 150, 20000}};
+    const std::vector<Gauss> bands = {{220, 4, 60000}, {300, 5, 40000}};
+    const std::vector<double> base(400, 1000.0);
+    for (const auto& [W, level] : {std::pair<int32_t, short>{3, 21}, {1, 3}, {1, 21}, {2, 8}}) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            std::vector<double> p = findtest::Profile(
+                400, bands, [](double) { return 1000.0; }, 5.0, seed);
+            for (const Top& t : tops)
+                for (int k = t.from; k < t.to; ++k)
+                    p[size_t(k)] += t.height;
+            PeakList list;
+            ASSERT_EQ(Search(p, list, W, level, 10, &base), XERR_NONE);
+            const std::string at =
+                "smoothing " + std::to_string(W) + ", seed " + std::to_string(seed);
+            for (const Top& t : tops) {
+                int over = 0;
+                for (const Peak& b : list) {
+                    if (b.GetEnd() < t.from || b.GetStart() >= t.to) continue;
+                    ++over;
+                    EXPECT_LE(b.GetStart(), t.from) << at;
+                    EXPECT_GE(b.GetEnd(), t.to - 1) << at;
+                    double area = 0;
+                    for (int32_t k = b.GetStart(); k <= b.GetEnd(); ++k)
+                        area += p[size_t(k)] - base[size_t(k)];
+                    const double truth = t.height * (t.to - t.from);
+                    EXPECT_NEAR(area, truth, 0.002 * truth) << at << ": top at " << t.from;
+                }
+                EXPECT_EQ(over, 1) << at << ": bands over the top at " << t.from;
+            }
+        }
+    }
 }
 
 } // namespace VEXA_UNITY_ID

@@ -1,7 +1,8 @@
 // The ZD baseline finder: nodes at the flat valley bottoms of the smoothed
 // profile between the borders, the raw end samples at both ends, the line
-// lowered where it would cut the data, and the valley bottoms of a known
-// polyline background under Gaussian bands.
+// lowered where it would cut the data, the valley bottoms of a known
+// polyline background under Gaussian bands, none on flat tops or beside
+// bright wells, and every turn at level 100 with slopes of any fraction.
 #include "lanefind/params/zd_search_info.h"
 #include "lanefind/tests/finder_test_util.h"
 #include "lanefind/zd/base_searcher_zd.h"
@@ -10,6 +11,8 @@
 #include "data1d/baseline/base_line.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -145,6 +148,88 @@ TEST(BaseSearcherZD, NodesAtTheValleyBottomsOfAKnownBackground)
         for (const DNode& n : nodes.Nodes())
             for (const Gauss& g : bands)
                 EXPECT_GT(std::fabs(n.X() - g.centre), 2 * g.sigma) << "seed " << seed;
+    }
+}
+
+TEST(BaseSearcherZD, regressionLevel100PutsANodeAtEveryTurnOfAnySlope)
+{
+    // Steps of 2 a down and up, two samples apart: every slope is a or -a,
+    // the steepest too, so at level 100 every bottom (4 k + 2) is flat
+    // enough. For some a the bound 100 a / 100 rounds one step below a.
+    const double slopes[] = {0.1, 1.0 / 3, 3.3897955625868761, 5.192902280810405,
+                             7.281513281358313};
+    EXPECT_LT(100 * slopes[2] / 100, slopes[2]) << "a bound below the steepest slope";
+    for (double a : slopes) {
+        std::vector<double> p(80);
+        for (size_t k = 0; k < p.size(); ++k)
+            p[k] = (k % 4 == 1 || k % 4 == 2) ? 0.0 : 2 * a;
+        BaseLine line;
+        ASSERT_EQ(Search(p, line, 0, 100), XERR_NONE);
+        const std::vector<double> x = Xs(line);
+        for (size_t k = 6; k + 4 < p.size(); k += 4)
+            EXPECT_NE(std::find(x.begin(), x.end(), double(k)), x.end())
+                << "slope " << a << ": no node at the bottom " << k;
+    }
+}
+
+TEST(BaseSearcherZD, regressionNoNodeOnAFlatTopNorALineAboveTheSamples)
+{
+    // A background of 1000 with noise of 5 under a noisy plateau, an 8-pixel
+    // bright well beside or at the start of the profile, and two Gaussian
+    // bands. Smoothing leaves noise turns on the plateau and makes a flat
+    // top, or a terrace on its flank, of the narrow well: no node may lie
+    // there, and the line may lie above no sample by more than the noise
+    // (8 sigma). A profile that starts in the well starts at its raw value.
+    // The valleys beside the bands keep their nodes on the background.
+    struct Top
+    {
+        int from, to;
+        double height;
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t W;
+        short level;
+        std::vector<Top> tops;
+    };
+    const Case cases[] = {
+        {"plateau, smoothing 1, level 3", 1, 3, {{100, 140, 20000}}},
+        {"plateau, smoothing 10, level 1", 10, 1, {{100, 160, 20000}}},
+        {"well inside, smoothing 10, level 1", 10, 1, {{40, 48, 30000}}},
+        {"well near the start, smoothing 10, level 1", 10, 1, {{4, 12, 30000}}},
+        {"well at the start, smoothing 10, level 1", 10, 1, {{0, 8, 30000}}},
+        {"well at the start, smoothing 3, level 1", 3, 1, {{0, 8, 30000}}},
+    };
+    const std::vector<Gauss> bands = {{220, 4, 40000}, {300, 5, 30000}};
+    for (const Case& c : cases) {
+        for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+            std::vector<double> p = findtest::Profile(
+                400, bands, [](double) { return 1000.0; }, 5.0, seed);
+            for (const Top& t : c.tops)
+                for (int k = t.from; k < t.to; ++k)
+                    p[size_t(k)] += t.height;
+            BaseLine line;
+            ASSERT_EQ(Search(p, line, c.W, c.level), XERR_NONE);
+            const NodeList& nodes = line.GetNodeList();
+            const std::string at = std::string(c.what) + ", seed " + std::to_string(seed);
+            for (long k = 1; k + 1 < nodes.GetCount(); ++k) {
+                if (c.tops[0].from == 0 && nodes.NodeX(k) < c.tops[0].to) continue;
+                EXPECT_LT(nodes.NodeY(k), 1000 + 40) << at << ": a node at " << nodes.NodeX(k);
+            }
+            for (long k = 0; k + 1 < nodes.GetCount(); ++k)
+                for (int32_t x = nodes.NodeX(k); x < nodes.NodeX(k + 1); ++x) {
+                    const double y = LinearDouble(nodes.NodeX(k), nodes.NodeX(k + 1),
+                                                  nodes.NodeY(k), nodes.NodeY(k + 1), x);
+                    EXPECT_LT(y - p[size_t(x)], 40) << at << ": the line above sample " << x;
+                }
+            for (double valley : {250.0, 350.0}) {
+                const auto near =
+                    std::find_if(nodes.Nodes().begin(), nodes.Nodes().end(),
+                                 [&](const DNode& n) { return std::fabs(n.X() - valley) < 30; });
+                EXPECT_NE(near, nodes.Nodes().end()) << at << ": no node near " << valley;
+            }
+        }
     }
 }
 

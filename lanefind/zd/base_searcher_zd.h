@@ -3,9 +3,11 @@
 // crystallography evaluations. The baseline is a polyline through the
 // valley bottoms of the smoothed profile: a node wherever the profile turns
 // from falling to rising with a slope at most the search level (per cent)
-// of the steepest slope, the raw first and last samples at the ends, then
-// lowered wherever it would cut through the smoothed data. No inner node
-// lies within the smoothing width of either end.
+// of the steepest slope and rises on both sides (not on a flat top or a
+// terrace of a flank), the raw first and last samples at the ends, then
+// lowered wherever it would cut through the smoothed data or lie above all
+// the samples within the smoothing width on one side. No inner node lies
+// within the smoothing width of either end.
 
 #include "data1d/baseline/base_searcher.h"
 

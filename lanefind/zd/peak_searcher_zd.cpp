@@ -110,7 +110,18 @@ XERROR PeakSearcher_ZD::SearchPeaks(const std::vector<double>& samples,
             ++e2;
         }
         const long p = (f1 + f2) / 2;
-        if (!(m < 0) || HumpArea(s, a, e2) < Amin || p == a || p == e2) {
+        // A hump whose raw maximum lies at its start is a shoulder on a
+        // flank, unless the smoothed profile tops it inside: then it is a
+        // flat top (a plateau, or a well) whose noise happened to put its
+        // highest sample there.
+        const auto shoulder = [&] {
+            if (p != a && p != e2) return false;
+            long q = a;
+            for (long k = a + 1; k < e2; ++k)
+                if (s[size_t(k)] > s[size_t(q)]) q = k;
+            return q == a || q == e2 - 1;
+        };
+        if (!(m < 0) || HumpArea(s, a, e2) < Amin || shoulder()) {
             i = e2 + 1;
             continue;
         }

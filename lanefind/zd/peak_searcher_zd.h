@@ -4,8 +4,10 @@
 // whose area stands out of the profile's total band area by the search
 // level (per mille), and widens each along the hump's flanks to where the
 // profile stops rising and falling (slopes below the slope level, per mille
-// of the steepest slope). No band is searched within the smoothing width of
-// either end of the profile.
+// of the steepest slope). A hump whose highest raw sample lies at its start
+// is a shoulder and no band, unless the smoothed profile tops it inside (a
+// noisy flat top). No band is searched within the smoothing width of either
+// end of the profile.
 //
 // A band is added with PeakList::AddPeakCheckingOverlap(left, right, p),
 // p being the middle of the samples at which the raw profile is highest in

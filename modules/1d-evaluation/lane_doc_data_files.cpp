@@ -20,7 +20,8 @@ namespace {
 
 // The values of a text profile's data lines up to its first empty line,
 // each line read whole however long it is: XERR_OPEN when the file cannot
-// be opened, XERR_BADFORMAT for a line too long to hold.
+// be opened, XERR_BADFORMAT for a line too long to hold or a value that is
+// no finite number.
 XERROR ReadProfileValues(const SV::String& file, std::vector<double>& values)
 {
     const int handle = openFile(file, XFILE_READ);
@@ -42,6 +43,10 @@ XERROR ReadProfileValues(const SV::String& file, std::vector<double>& values)
             if (tab != std::string::npos) {
                 const size_t field = line.find_first_not_of('\t', tab);
                 if (field != std::string::npos) value = std::atof(line.c_str() + field);
+            }
+            if (!std::isfinite(value)) {
+                result = XERR_BADFORMAT;
+                break;
             }
             values.push_back(value);
         }

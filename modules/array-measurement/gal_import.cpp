@@ -29,7 +29,7 @@ using Point = GridRefEntry::Point;
 // Spots of all blocks together, the largest outline coordinate, and the
 // lines of all blocks' spot shapes together (the outer shape's diameter
 // summed over the blocks).
-constexpr int64_t kMaxSpots = 1000000;
+constexpr int64_t kMaxSpots = GridTemplateData::MAX_SPOTS;
 constexpr int64_t kMaxCoordinate = int64_t(1) << 30;
 constexpr double kMaxShapeLines = double(1 << 22);
 

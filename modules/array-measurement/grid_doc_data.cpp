@@ -396,10 +396,19 @@ void GridDocData::UpdateChanges(uint32_t add)
     m_changes |= add;
     XData* data = GetXData();
 
+    const bool keepRows = m_keepRows;
+    m_keepRows = false;
     if (m_changes & (CHG_DELETED | CHG_OVERLAY | CHG_COMPARE_ROWS)) {
         m_grid.InitQualityRating();
         m_grid.InitRatioCutOff();
-        RebuildRows();
+        const GridResultsReportInterface* iface = GetResultsInterface();
+        if (keepRows && iface && GetRowCount() > 0 && iface->RowsAreCurrent(GetRowList())) {
+            // The same rows as a rebuild makes, in the order its resort gives.
+            iface->FitColumns();
+            Resort();
+        } else {
+            RebuildRows();
+        }
         m_changes |= CHG_CURRENT_DOT | CHG_TABLE;
     } else if (m_changes & CHG_PARAMETER) {
         m_grid.InitQualityRating();
@@ -431,7 +440,11 @@ void GridDocData::UpdateChanges(uint32_t add)
     } else if (m_changes & CHG_CURRENT_DOT) {
         m_changes &= ~uint32_t(CHG_CURRENT_DOT);
         GridDot* current = nullptr;
-        const GridResultsReportInterface* iface = GetResultsInterface();
+        // The rows (in their order, which visits the spots at random) are
+        // looked through only where a walk of the grid finds a selected spot.
+        const GridResultsReportInterface* iface =
+            m_grid.CountDotsWithProperty(&GridDot::IsSelected) > 0 ? GetResultsInterface()
+                                                                   : nullptr;
         for (int32_t i = 0; iface && !current && i < GetRowCount(); ++i) {
             GridDot* dot = iface->GetRowDot(GetRowDataAtIndex(i));
             if (dot && dot->IsSelected()) current = dot;
@@ -741,14 +754,29 @@ SlideResultsDocData::SlideResultsDocData(TableDoc* document, short id, XData* da
     SetReportInterface(std::make_shared<SlideResultsReportInterface>(*this));
 }
 
-// The image channels' names: the base names of their image files.
+// A channel's name: the base name of its image file; a page of the data
+// set's one file (which has no file of its own) is named as the channel
+// dialog shows it, by its title, else "Image" and its page number.
+static SV::String ChannelName(const MultiGrayScaleImage& image, uint32_t i)
+{
+    const MultiGrayScaleImage::ChannelParameter& p = image.GetChannelParameter(i);
+    if (!p.GetImageFileName().IsEmpty() ||
+        image.GetCommonParameter().GetDataSetFileName().IsEmpty())
+        return SV::DirEntry(p.GetImageFileName()).GetBase();
+    if (const auto* channel = image.GetChannel(i))
+        if (const auto& access = channel->GetFileAccess()) {
+            const SV::String& title = access->GetFormatInfo().GetImageTitle();
+            if (!title.IsEmpty()) return title;
+        }
+    return SV::String("Image ") + SV::String(int(p.GetImageFileIndex()) + 1);
+}
+
 static void NameChannels(GridArray& grid, const MultiGrayScaleImage& image)
 {
     const short n = short(image.GetChannelCount());
     grid.SetChannels(n);
     for (short i = 0; i < n; ++i)
-        grid.GetChannelInfo(i).SetName(
-            SV::DirEntry(image.GetChannelParameter(uint32_t(i)).GetImageFileName()).GetBase());
+        grid.GetChannelInfo(i).SetName(ChannelName(image, uint32_t(i)));
 }
 
 void SlideResultsDocData::InitData(XData& data, INITDATA_ACCESS access)

@@ -172,6 +172,12 @@ void EllipseOverlayData::SetupAfterLoad()
     if (m_points.size() > MAX_POINTS) m_points.resize(MAX_POINTS);
     for (DPoint& p : m_points)
         if (!IsSafe(p)) p = DPoint(0, 0);
+    // A flag stands only for a point the file holds: the edits read every
+    // point flagged as set, the axis flag points 3 and 4.
+    const size_t n = m_points.size();
+    uint16_t held = n >= 15 ? uint16_t(0x7FFF) : uint16_t((1u << n) - 1);
+    if (n > 4) held = uint16_t(held | AXIS_SET);
+    m_pointFlags = uint16_t(m_pointFlags & held);
     recalcBounds();
 }
 

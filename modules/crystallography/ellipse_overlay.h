@@ -21,7 +21,8 @@
 //   the point flags get bit i only for i below 15 (bit 15 is the axis flag).
 // - What a file gives is made safe after loading: an ellipse or points that
 //   are not finite or lie beyond MAX_COORDINATE become the default ellipse
-//   and (0, 0), so that drawing and bounds never leave the 32-bit range.
+//   and (0, 0), so that drawing and bounds never leave the 32-bit range;
+//   point flags of points the file does not hold are cleared.
 
 #include "base/geometry/d_ellipse.h"
 #include "base/persist/load_data.h"

@@ -456,6 +456,29 @@ void LaneControl::ChangeMouse(unsigned short mode, XDocWin* window)
 
 // ------------------------------------------------------------ commands
 
+SV::String LaneControl::NoBaselineHint(XData& data)
+{
+    const LaneData* lanes = LaneAccess::GetLaneData(&data);
+    // Only the background from the baseline is missing without one.
+    if (!lanes || lanes->GetBkgMode() != 1) return SV::String();
+    int searched = 0, bare = 0;
+    for (const LaneList::LanePtr& lane : lanes->GetLanes()) {
+        if (!lane || !lane->IsSelected(-1)) continue;
+        ++searched;
+        for (const auto& profile : lane->GetProfileList())
+            if (profile && !profile->HasBaseNodes()) {
+                ++bare;
+                break;
+            }
+    }
+    if (bare == 0) return SV::String();
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%d of %d lanes have no baseline: their bands' Bkg is 0. Search Baseline first.",
+                  bare, searched);
+    return SV::String(text);
+}
+
 int32_t LaneControl::Command(int command)
 {
     XApp* app = GetApp();
@@ -495,6 +518,9 @@ int32_t LaneControl::Command(int command)
             run.reset(PeakSearchCommand::Create(*data));
         if (!run) return 1;
         const bool done = run->Do();
+        if (m_kind == KIND_TLC && command == CMD_SEARCH_PEAKS && done && app)
+            if (const SV::String hint = NoBaselineHint(*data); hint.Len() > 0)
+                app->SetStatusText(hint);
         return m_kind == KIND_1D ? int32_t(done) : 1;
     }
     case CMD_SHOW_PROFILES:

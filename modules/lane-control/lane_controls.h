@@ -68,6 +68,10 @@ public:
     void UpdatePanels() override;
     void UpdateLaneView() override;
     int32_t Command(int command) override;
+    // The status line after a TLC band search on lanes without a baseline
+    // (their bands' background is 0 while it is to come from the
+    // baseline); empty when every searched lane has one.
+    static SV::String NoBaselineHint(XData& data);
     XParam ReceiveMessage(short sender, int message, XParam value, XData* data) override;
 
     // Crystallography: a radial (2022) or ring (2023) lane from the press.

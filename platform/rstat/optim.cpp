@@ -4,8 +4,13 @@
 // iterate ("NEW_X") and ends with convergence, a warning or an error.
 #include "platform/rstat/rstat.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +46,50 @@ void SetMessage(optim_param* p, const char* text, size_t len)
     std::memcpy(p->msg, text, len);
     p->msg[len] = '\0';
 }
+
+// L-BFGS-B writes some of its diagnoses to Fortran unit 6, standard output,
+// whatever iprint asks (the line search's "ascent direction in projection
+// gd = ..."); a library of the program prints nothing to the terminal. While
+// the optimiser runs, standard output goes to /dev/null, and the Fortran
+// unit (buffered when the output is no terminal) is flushed there before
+// standard output is given back.
+class QuietStandardOutput
+{
+public:
+    QuietStandardOutput()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        if (m_saved < 0) return;
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+            if (null >= 0) ::close(null);
+            ::close(m_saved);
+            m_saved = -1;
+            return;
+        }
+        ::close(null);
+    }
+    ~QuietStandardOutput()
+    {
+        if (m_saved < 0) return;
+        // The Fortran runtime's FLUSH, found in the process (liblbfgsb
+        // brought it); without it the unit is unbuffered or nothing is due.
+        using Flush = void (*)(const int*);
+        static const auto flush =
+            reinterpret_cast<Flush>(::dlsym(RTLD_DEFAULT, "_gfortran_flush_i4"));
+        const int unit = 6;
+        if (flush) flush(&unit);
+        std::fflush(stdout);
+        (void)::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+    }
+    QuietStandardOutput(const QuietStandardOutput&) = delete;
+    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
+
+private:
+    int m_saved = -1;
+};
 
 int Finish(optim_param* p, int code, const char* message)
 {
@@ -94,6 +143,7 @@ extern "C" int r_optim(int n, double* x, optim_param* p, const char* method)
     double f = 0.0;
     int iter = 0;
     int code = 0;
+    const QuietStandardOutput quiet;
     for (;;) {
         setulb_(&n, &m, xs.data(), lower.data(), upper.data(), nbd.data(), &f, gs.data(), &factr,
                 &pgtol, wa.data(), iwa.data(), task, &iprint, csave, lsave, isave, dsave, kTextLen,

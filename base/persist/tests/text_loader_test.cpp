@@ -120,6 +120,10 @@ TEST(TextLoader, DamagedFilesGiveBadData)
         {"unmatched skipped block", "UNKNOWN{ a=1;", XERR_EOF},
         {"value too long", "A=" + std::string(1024, '1') + ";", XERR_EOF},
         {"longest value", "A=" + std::string(1023, '1') + ";", XERR_NONE},
+        // A block whose label line was lost used to be skipped whole.
+        {"a block without its label", "A=1;\n{\nA=2;\n}\n", XERR_BADFORMAT},
+        {"a value without its label", "=5;\nA=1;", XERR_BADFORMAT},
+        {"a label of blanks", "A=1;\n \t{\n}\n", XERR_BADFORMAT},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -701,6 +705,43 @@ TEST(TextLoader, ABlockTheEndOfTheFileCutsIsAnErrorAtItsLine)
         EXPECT_EQ(loader.Read(&f), c.expected);
         EXPECT_EQ(loader.GetErrorLine(), c.line);
         EXPECT_EQ(a, c.a) << "what stood before the cut is read";
+    }
+}
+
+TEST(TextLoader, BlocksNestedPastTheDepthLimitAreBadDataAtTheirLine)
+{
+    // A block that registers itself again, as recursive settings do: only
+    // the loader's own limit ends a deep file.
+    const struct
+    {
+        int depth;
+        XERROR expected;
+        int line;
+    } cases[] = {
+        {TLoader::MAX_DEPTH, XERR_NONE, 0},
+        {TLoader::MAX_DEPTH + 1, XERR_EOF, 2 * (TLoader::MAX_DEPTH + 1)},
+        {100000, XERR_EOF, 2 * (TLoader::MAX_DEPTH + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::string text;
+        for (int i = 0; i < c.depth; ++i)
+            text += "B\n{\n";
+        text += "A=7;\n";
+        for (int i = 0; i < c.depth; ++i)
+            text += "}\n";
+        TempDir dir;
+        WriteBytes(dir / "t.txt", text);
+        int32_t a = 0;
+        TLoadList::RegisterLink block;
+        block = TLoadList::RegisterLink([&](TLoadList* l, int, void*) {
+            l->Registrate("A", &a);
+            l->Registrate("B", block);
+        });
+        TLoader loader((dir / "t.txt").c_str(), TLOADER_READ);
+        EXPECT_EQ(loader.Read(block, nullptr), c.expected);
+        EXPECT_EQ(loader.GetErrorLine(), c.line);
+        EXPECT_EQ(a, c.expected == XERR_NONE ? 7 : 0);
     }
 }
 

@@ -52,6 +52,13 @@ TEST(CellValue, ConversionsOfEveryKind)
         {Double(2.0, -1), 2, 2, 2.0, "2.000000", CellValue::TYPE_DOUBLE},
         {Double(2.5), 3, 3, 2.5, "2.50", CellValue::TYPE_DOUBLE},
         {Double(-2.5), -3, -2, -2.5, "-2.50", CellValue::TYPE_DOUBLE},
+        // Regression: a value that rounds to zero at the decimals shown
+        // read "-0" (a probe's log ratio of -0.34 at no decimals).
+        {Double(-0.34, 0), 0, 0, -0.34, "0", CellValue::TYPE_DOUBLE},
+        {Double(-0.004), 0, 0, -0.004, "0.00", CellValue::TYPE_DOUBLE},
+        {Double(-0.0, 1), 0, 0, -0.0, "0.0", CellValue::TYPE_DOUBLE},
+        {Double(-0.6, 0), -1, -1, -0.6, "-1", CellValue::TYPE_DOUBLE},
+        {Double(-0.006), 0, 0, -0.006, "-0.01", CellValue::TYPE_DOUBLE},
         {Double(3e9), -2147483647 - 1, 0, 3e9, "3000000000.00", CellValue::TYPE_DOUBLE},
         {Long(70000), 70000, 4464, 70000.0, "70000", CellValue::TYPE_LONG},
         {Long(-7), -7, -7, -7.0, "-7", CellValue::TYPE_LONG},

@@ -63,6 +63,25 @@ TEST_F(ProfileFiles, TextProfilesReadTheirDataLinesWholeNotInPiecesOf1024Bytes)
     EXPECT_EQ(imported->GetLanes().GetRawSize(), (SV::T_PAIR<int32_t>(0, 0)));
 }
 
+TEST_F(ProfileFiles, TextProfilesWithAValueThatIsNoNumberAreRefused)
+{
+    // The values become positions and sums of the graph and the export:
+    // one that is no number is refused with a word, not read as a lane.
+    for (const char* text : {"1\t7e777", "0\t1\n1\t-1e400\n", "0\t2\n1\tnan\n2\t3\n"}) {
+        SCOPED_TRACE(text);
+        const std::string file = dir / "profile.txt";
+        WriteBytes(file, text);
+        XData* fresh = NewData("");
+        LaneDocData* target = Lanes(fresh);
+        messages.clear();
+        EXPECT_FALSE(target->Import(d1test::S(file), 3));
+        EXPECT_EQ(target->GetLanes().GetCount(), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Bad format of file"), std::string::npos) << messages[0];
+    }
+    EXPECT_EQ(ImportText("0\t1e300\n1\t-2.5e-300\n"), (std::vector<double>{1e300, -2.5e-300}));
+}
+
 TEST_F(ProfileFiles, KindsByExtension)
 {
     const std::pair<const char*, int> cases[] = {{"a.vpf", 2}, {"a.VPF", 2}, {"a.wmf", 0},

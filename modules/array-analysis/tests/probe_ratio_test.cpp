@@ -208,6 +208,24 @@ TEST_F(ProbeLogRatios, MeanAndDeviationOverTheGoodPairs)
     EXPECT_EQ(Deviation(), "--");
 }
 
+// Regression: a probe's log ratio of -0.34 read "-0" at no decimals.
+TEST_F(ProbeLogRatios, ALogRatioThatRoundsToZeroReadsZero)
+{
+    const double y = 10 * std::exp2(-0.34);
+    Values({10, 10, 10, 10}, {y, y, y, y});
+    const struct
+    {
+        int decimals;
+        const char* text;
+    } cases[] = {{0, "0"}, {1, "-0.3"}, {2, "-0.34"}};
+    for (const auto& c : cases) {
+        CellValue cell(CellValue::TYPE_DOUBLE, c.decimals, 0);
+        ProbeRatioValue::MeanCell(cell, Sums());
+        EXPECT_NEAR(double(cell), -0.34, 1e-12);
+        EXPECT_EQ(cell.GetText().StdString(), c.text) << c.decimals << " decimals";
+    }
+}
+
 TEST_F(ProbeLogRatios, PairsCutOffOnBothSidesCountAsNought)
 {
     // Two pairs at log ratio 2, two below both cut-offs: the mean is halved.

@@ -6,12 +6,17 @@
 
 #include "array/grid/field_matrix_info.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "testing/source_dir.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -22,11 +27,20 @@ SV::String S(const std::string& s)
 }
 
 // A sound first description, then one whose line 12 of the file is the
-// item, followed by the given size line.
+// item, followed by the given size lines and, in a spotting table, the
+// radii the item does not give.
 std::string Table(const char* block, const std::string& item, const char* size)
 {
-    return std::string(block) + "\n{\nIDENTIFIER=1;\nNAME=\"First\";\nROWS=8;\nCOLUMNS=12;\n}\n" +
-           block + "\n{\nIDENTIFIER=2;\nNAME=\"Second\";\n" + item + "\n" + size + "\n}\n";
+    const bool spotting = std::string(block) == "SPOTTING";
+    const auto gives = [&item](const char* a, const char* b) {
+        return item.rfind(a, 0) == 0 || item.rfind(b, 0) == 0;
+    };
+    std::string radii;
+    if (spotting && !gives("SPOTRADIUS", "SHAPEWIDTH")) radii += "SPOTRADIUS=4.5;\n";
+    if (spotting && !gives("MAXRADIUS", "SHAPEHEIGHT")) radii += "MAXRADIUS=4.5;\n";
+    return std::string(block) + "\n{\nIDENTIFIER=1;\nNAME=\"First\";\nROWS=8;\nCOLUMNS=12;" +
+           (spotting ? "SPOTRADIUS=4.5;MAXRADIUS=4.5;" : "") + "\n}\n" + block +
+           "\n{\nIDENTIFIER=2;\nNAME=\"Second\";\n" + item + "\n" + size + "\n" + radii + "}\n";
 }
 
 // The table of the block read: its error and the descriptions read.
@@ -83,9 +97,10 @@ TEST(PatternTableValues, NumbersNoDescriptionHoldsAreRefusedAtTheirLine)
         const std::string path = dir / (block == "SPOTTING" ? "arr-spot.tbl" : "arr-field.tbl");
         // Rows and columns of their own only where the item is no size.
         const std::string item = c.item;
-        const bool size = item.rfind("ROWS", 0) == 0 || item.rfind("COLUMNS", 0) == 0;
-        ASSERT_TRUE(VexaTest::WriteFile(
-            path, Table(block.c_str(), item, size ? "LABELCODE=4865;" : "ROWS=2;COLUMNS=3;")));
+        const char* size = item.rfind("ROWS", 0) == 0      ? "COLUMNS=3;"
+                           : item.rfind("COLUMNS", 0) == 0 ? "ROWS=2;"
+                                                           : "ROWS=2;COLUMNS=3;";
+        ASSERT_TRUE(VexaTest::WriteFile(path, Table(block.c_str(), item, size)));
         const auto [error, count] = ReadTableOf(block);
         if (c.sound) {
             EXPECT_EQ(error, XERR_NONE);
@@ -104,11 +119,11 @@ TEST(PatternTableValues, NumbersNoDescriptionHoldsAreRefusedAtTheirLine)
     ResetArrayConfigTables();
 }
 
-TEST(PatternTableValues, ARadiusThatIsNotSetIsLeftOutWhenWritten)
+TEST(PatternTableValues, ARadiusThatIsNotSetIsWrittenAsTheDefault)
 {
     // A common description of spots of several sizes holds the radius -1
     // (not set); stored, it reads back with the default radius instead of
-    // making the table unreadable.
+    // making the table unreadable (and its record keeps both radius lines).
     VexaTest::TempFolder dir("pattern-values");
     InitArrayConfigTables(S(dir.Path()));
     auto info = std::make_shared<SpottingMatrixInfo>(2, 3);
@@ -123,6 +138,98 @@ TEST(PatternTableValues, ARadiusThatIsNotSetIsLeftOutWhenWritten)
     ASSERT_EQ(back.GetCount(), 1);
     EXPECT_EQ(back[0]->GetSpotRadius(), SpottingMatrixInfo::DEFAULT_RADIUS);
     EXPECT_EQ(back[0]->GetRows(), 2);
+    ResetArrayConfigTables();
+}
+
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// Regression: a table whose record lost its "SPOTTING" line read as one
+// pattern fewer, and one whose record lost its "SPOTRADIUS" line read that
+// pattern with the default radius 4.5 instead of 7, both with error 0. A
+// record without the lines that make it (its label, "ROWS" and "COLUMNS",
+// a spotting pattern's radii) is refused, at the line where it ends or,
+// without its label, at its brace.
+TEST(PatternTableValues, ARecordWithoutTheLinesThatMakeItIsRefused)
+{
+    VexaTest::TempFolder dir("pattern-lines");
+    InitArrayConfigTables(S(dir.Path()));
+    struct Case
+    {
+        const char* table;
+        const char* dropped; // the first line of the second record that begins so
+        XERROR error;
+    };
+    const Case cases[] = {
+        {"arr-spot.tbl", nullptr, XERR_NONE},
+        {"arr-spot.tbl", "SPOTTING", XERR_BADFORMAT},
+        {"arr-spot.tbl", "SPOTRADIUS=", XERR_BADDATA},
+        {"arr-spot.tbl", "MAXRADIUS=", XERR_BADDATA},
+        {"arr-spot.tbl", "ROWS=", XERR_BADDATA},
+        {"arr-spot.tbl", "COLUMNS=", XERR_BADDATA},
+        {"arr-spot.tbl", "NAME=", XERR_NONE},
+        {"arr-spot.tbl", "LOCALRINGWIDTH=", XERR_NONE},
+        {"arr-field.tbl", nullptr, XERR_NONE},
+        {"arr-field.tbl", "FIELDMATRIXINFO", XERR_BADFORMAT},
+        {"arr-field.tbl", "ROWS=", XERR_BADDATA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " without " + (c.dropped ? c.dropped : "nothing"));
+        std::ifstream in(VexaTest::SourceDir() + "/array/tests/data/" + c.table);
+        const std::string whole((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::vector<std::string> lines = Lines(whole);
+        const std::string label =
+            c.table == std::string("arr-spot.tbl") ? "SPOTTING" : "FIELDMATRIXINFO";
+        // The second record: from its label line to its closing brace.
+        size_t begin = 0, seen = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == label && ++seen == 2) begin = i;
+        ASSERT_GT(begin, 0u);
+        int wrongLine = 0;
+        std::string text;
+        bool done = !c.dropped;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!done && i >= begin && lines[i].rfind(c.dropped, 0) == 0) {
+                done = true;
+                continue;
+            }
+            text += lines[i] + "\n";
+        }
+        ASSERT_TRUE(done) << "the record has the line";
+        const std::string path = dir / c.table;
+        ASSERT_TRUE(VexaTest::WriteFile(path, text));
+        const auto [error, count] = ReadTableOf(label == "SPOTTING" ? "SPOTTING" : "FIELD");
+        EXPECT_EQ(error, c.error);
+        if (c.error == XERR_NONE) {
+            EXPECT_EQ(size_t(count), seen) << "every record read";
+            continue;
+        }
+        // The place named: the brace of a record without its label, else
+        // the record's closing brace.
+        const std::vector<std::string> read = Lines(text);
+        size_t at = begin;
+        if (c.error == XERR_BADFORMAT) {
+            while (at < read.size() && read[at] != "{")
+                ++at;
+        } else {
+            int depth = 0;
+            for (at = begin + 1; at < read.size(); ++at) {
+                if (read[at] == "{") ++depth;
+                if (read[at] == "}" && --depth == 0) break;
+            }
+        }
+        wrongLine = int(at) + 1;
+        EXPECT_EQ(TablePlace(S(path)).StdString(), path + ", line " + std::to_string(wrongLine));
+    }
     ResetArrayConfigTables();
 }
 

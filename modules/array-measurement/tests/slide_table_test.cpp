@@ -11,6 +11,8 @@
 #include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 
+#include "testing/source_dir.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -223,6 +225,75 @@ for g in sorted(masks):
         EXPECT_EQ(Value(table, 57, r, 0), 1.0) << "the master against itself";
     }
     grids.push_back(std::move(grid));
+}
+
+// The image-file formats with the TIFF plug-in besides the test plug-in.
+class SlidePages : public SlideTable
+{
+protected:
+    std::string IniText() const override
+    {
+        std::string text = SlideTable::IniText();
+        const std::string group = "[ImageFormats]\n";
+        return text.insert(text.find(group) + group.size(), "tif=vmtif510.dll\n");
+    }
+};
+
+// Regression: the channels of a slide whose channels are the pages of one
+// file (the example slide as File > Open shows it) were named after the
+// image files they do not have: the Array Schematic's and the scatter
+// plots' channel lists held two blank entries. They take the pages' names,
+// as the channel dialog shows them: the titles the TIFF plug-in gives the
+// pages ("Cy5" of "Cy5 (635 nm)", "Channel 2" of a page without one).
+TEST_F(SlidePages, ChannelsThatArePagesOfOneFileAreNamedByTheirPages)
+{
+    UseStudy(STUDY_MICROARRAY);
+    const std::string untitled = m_dir / "untitled.tif";
+    (void)Python(R"(
+import sys
+import numpy as np
+import tifffile
+with tifffile.TiffWriter(sys.argv[1]) as t:
+    for v in (100, 200):
+        t.write(np.full((24, 32), v, dtype='<u2'), metadata=None)
+)",
+                 "'" + untitled + "'");
+    const struct
+    {
+        std::string file;
+        const char* names[2];
+    } cases[] = {
+        {VexaTest::SourceDir() + "/examples/slide-two-channel.tif", {"Cy5", "Cy3"}},
+        {untitled, {"Channel 1", "Channel 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        XERROR e = XERR_NONE;
+        SmartLoadableFromLibrary<ImageFileAccess> access(
+            ImageFileAccess::Make(S(c.file), "", &e, false));
+        ASSERT_TRUE(access) << e;
+        ASSERT_EQ(access->Open(SV::DirEntry(S(c.file)), XFILE_READ, false), XERR_NONE);
+        // Both pages as the channel dialog hands them over.
+        MultiGrayScaleImage::ChannelParameterCollection pages;
+        for (short page = 0; page < 2; ++page) {
+            MultiGrayScaleImage::ChannelParameter p;
+            p.SetImageFileIndex(page);
+            p.MakeDescription(uint32_t(page));
+            pages.AddChannel(p);
+        }
+        auto* data = new XData(&app, 1, false);
+        data->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
+        data->ApplyStudy(app.GetStudyList()->GetActiveStudy());
+        auto part = std::make_unique<MultiPart>(data);
+        ASSERT_EQ(part->LoadImage(access, pages, false), XERR_NONE);
+        data->AddDocData(part.release(), true);
+        ASSERT_EQ(doc->CreateMissingDocData(*data), 0);
+        data->InitData(INITDATA_NEW);
+        const GridData& grid = Table(data).GetArrayData();
+        ASSERT_EQ(grid.GetChannels(), 2);
+        for (short ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(grid.GetChannelInfo(ch).GetName().StdString(), c.names[ch]);
+    }
 }
 
 } // namespace VEXA_UNITY_ID

@@ -286,6 +286,57 @@ TEST_F(EllipseStore, DamagedValuesAreMadeSafe)
     EXPECT_EQ(e->GetPoints()[1], DPoint(7, 8));
 }
 
+TEST_F(EllipseStore, FlagsOfPointsTheFileDoesNotHoldAreCleared)
+{
+    // A file whose flags name more points than it holds: the edits that
+    // follow must not reach for the missing ones.
+    const struct
+    {
+        unsigned short mode;
+        unsigned char points;
+        uint16_t stored, read;
+    } cases[] = {
+        {2030, 1, 0x0003, 0x0001}, {2031, 2, 0x000F, 0x0003}, {2032, 1, 0x0007, 0x0001},
+        {2030, 3, 0x8007, 0x0007}, {2030, 6, 0x803F, 0x803F}, {2031, 20, 0x7FFF, 0x7FFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " with " << int(c.points) << " points");
+        const std::string path = dir / "flags.vdx";
+        short flags = short(c.stored);
+        unsigned short mode = c.mode;
+        ovrtest::Holder damaged([&](XLoadList* l, short) {
+            l->Registrate(6, XLoadList::RegisterLink([&](XLoadList* p, short, void*) {
+                              p->Registrate(
+                                  101, XLoadList::RegisterLink([&](XLoadList* q, short, void*) {
+                                      q->Registrate(
+                                          1, XLoadList::LoaderLink([&](XLoader* w, void*) {
+                                              (void)w->WriteByteItem(&c.points, 1);
+                                              for (int i = 0; i < c.points; ++i) {
+                                                  const SV::String t(FormatUtil::DPointToString(
+                                                      DPoint(100 + 10 * i, 50 + 7 * i * i)));
+                                                  (void)w->WriteStringItem(&t);
+                                              }
+                                          }));
+                                  }));
+                              p->Registrate(103, &flags);
+                              p->Registrate(104, &mode);
+                          }));
+        });
+        {
+            XLoader w(path.c_str(), XLOAD_SAVE);
+            ASSERT_EQ(w.Write(&damaged), XERR_NONE);
+        }
+        auto e = Make(0);
+        ASSERT_EQ(Load(*e, path), XERR_NONE);
+        ASSERT_EQ(e->GetMode(), c.mode);
+        ASSERT_EQ(e->GetEdgeCount(), c.points);
+        EXPECT_EQ(e->GetPointFlags(), c.read);
+        e->MoveEdgeBy(0, LPoint(2, -1));
+        Add(*e, {DPoint(130, 90)});
+        EXPECT_TRUE(std::isfinite(e->GetEllipse().GetCenter().X()));
+    }
+}
+
 TEST_F(EllipseStore, TheMeasurementListKeepsOriginEllipses)
 {
     // Stored under tag 6 of the measurement list and made again by it with

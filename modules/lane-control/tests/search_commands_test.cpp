@@ -72,7 +72,7 @@ TEST_F(SearchCommands, ALaneSearchFindsTheGelsLanesAndRunsTheFollowUpSearches)
     const double x0 = List(data).GetLaneAt(0)->GetLaneRegion().UnionRect().Center().X();
     EXPECT_NEAR(x0, 30, 3) << "the left lane comes first";
     EXPECT_EQ(UndoNames(data),
-              (std::vector<std::string>{"Search Peaks", "Search Base", UndoNames(data).back()}));
+              (std::vector<std::string>{"Search Peaks", "Search Baseline", UndoNames(data).back()}));
     ASSERT_EQ(data->GetUndoBuffer().PastSize(), 3u);
     data->GetUndoBuffer().Undo();
     EXPECT_EQ(BandCounts(List(data)), (std::vector<size_t>{0, 0, 0}));
@@ -143,6 +143,31 @@ TEST_F(SearchCommands, ANewPlatesSearchFindsItsLanesAndTakesTheirWidth)
     EXPECT_EQ(finder->GetHalfLaneWidthPixel(), half) << "the panel shows the lanes' width";
 }
 
+TEST_F(SearchCommands, ATlcBandSearchWithoutABaselineSaysSo)
+{
+    // Regression: before a baseline search the band table showed Bkg 0.0
+    // for every band, and bands on the plate's background, without a word.
+    LaneControl* tlc = AddControl(LaneControl::KIND_TLC);
+    XData* plate = NewLaneData(*tlc, WriteGel("plate.tif", d1test::StandardGel()));
+    tlc->ActivateData(plate);
+    AddGelLanes(plate);
+    const auto run = [&](int command) {
+        app.SetStatusText(SV::String());
+        (void)tlc->Command(command);
+        return app.GetStatusText().StdString();
+    };
+    EXPECT_EQ(run(LaneControl::CMD_SEARCH_PEAKS),
+              "3 of 3 lanes have no baseline: their bands' Bkg is 0. Search Baseline first.");
+    (void)run(LaneControl::CMD_SEARCH_BASE);
+    for (const LaneList::LanePtr& lane : List(plate))
+        ASSERT_TRUE(lane->GetImgProfile(0)->HasBaseNodes());
+    EXPECT_EQ(run(LaneControl::CMD_SEARCH_PEAKS), "") << "every lane has its baseline";
+    // A background from regions needs no baseline.
+    (void)run(LaneControl::CMD_DELETE_BASE);
+    Lanes(plate)->SetBkgMode(2);
+    EXPECT_EQ(run(LaneControl::CMD_SEARCH_PEAKS), "");
+}
+
 TEST(SearchLaneOrder, TurnedAndMirroredDisplaysReverseTheFoundLanes)
 {
     const struct
@@ -187,7 +212,11 @@ TEST_F(SearchCommands, BaselinesAreSearchedOnClonesAndUndoneByLaneId)
     EXPECT_EQ(List(data).GetLaneAt(0), before);
     data->GetUndoBuffer().Redo();
     EXPECT_TRUE(List(data).GetLaneAt(0)->GetImgProfile(0)->HasBaseNodes());
-    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Search Base"));
+    // Regression: the Edit menu offered "Undo 'Search Base'".
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Search Baseline"));
+    DeleteLaneBaseCommand remove(*data);
+    ASSERT_TRUE(remove.Do());
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Delete Baseline"));
 }
 
 TEST_F(SearchCommands, BaselineTrailTextsNameTheLanes)

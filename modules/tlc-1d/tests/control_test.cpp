@@ -156,12 +156,16 @@ TEST_F(TlcControl, LineEndsShowTheirSignedDistancesAndApplyThem)
     const auto plate = tlc->GetPlateParam();
     const auto line = tlc->GetStartParam();
     // The stored line's end nodes measured here from A and B along D - A.
-    const auto distance = [&](uint32_t node, const DPoint& corner) {
-        const LPoint e = line->GetEdge(node);
+    const auto distanceOf = [&](const std::shared_ptr<D1TlcLineOverlay>& of, uint32_t node,
+                                const DPoint& corner) {
+        const LPoint e = of->GetEdge(node);
         const DPoint p(e.X(), e.Y());
         const double c = (p.X() - plate->GetA().X()) * (plate->GetB().Y() - plate->GetA().Y()) -
                          (p.Y() - plate->GetA().Y()) * (plate->GetB().X() - plate->GetA().X());
         return (p - corner).Length() * (c > 0 ? -1 : c < 0 ? 1 : 0);
+    };
+    const auto distance = [&](uint32_t node, const DPoint& corner) {
+        return distanceOf(line, node, corner);
     };
     EXPECT_NEAR(Shown(o->GetField(0)), distance(0, plate->GetA()), 0.51);
 
@@ -175,6 +179,20 @@ TEST_F(TlcControl, LineEndsShowTheirSignedDistancesAndApplyThem)
     EXPECT_NEAR(distance(last, plate->GetB()), 12, 0.75);
     EXPECT_NEAR(Shown(o->GetField(0)), distance(0, plate->GetA()), 0.51) << "not cut at 0";
     EXPECT_LT(Shown(o->GetField(0)), 0);
+
+    // The front after the origin, as the guide's steps go: its "Apply!"
+    // moves its ends as the origin's did.
+    FrontDefinitionPanel* f = Front();
+    const auto front = tlc->GetFrontParam();
+    ASSERT_TRUE(f->GetField(0)->IsEnabled());
+    Type(f->GetField(StartFrontPanel::FIELD_FIRST), 80);
+    Type(f->GetField(StartFrontPanel::FIELD_LAST), 90);
+    EXPECT_TRUE(f->GetApply()->IsEnabled());
+    f->ApplyHdl(f->GetApply());
+    EXPECT_NEAR(distanceOf(front, 0, plate->GetA()), 80, 0.75);
+    EXPECT_NEAR(distanceOf(front, front->GetEdgeCount() - 1, plate->GetB()), 90, 0.75);
+    EXPECT_NEAR(Shown(f->GetField(1)), 90, 0.51);
+    EXPECT_FALSE(f->GetApply()->IsEnabled());
 
     // A three-node line may change its model; four nodes leave the list off.
     EXPECT_EQ(o->GetModels()->GetSelectEntry().StdString(), "Polygonial");
