@@ -578,12 +578,16 @@ void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short famil
         }
     }
 
+    // Every changed evaluation is asked about before anything closes: a
+    // Cancel (or a failed save) leaves all of them as they were.
     const std::vector<XData*> open = GetOpenXDataList();
     for (XData* data : open) {
         if (!QueryCloseOnStudyChange(data)) {
             if (HasData(*this, remembered)) ActivateData(remembered);
             return;
         }
+    }
+    for (XData* data : open) {
         ActivateData(nullptr);
         data->CloseAllWindow(closeAll);
     }

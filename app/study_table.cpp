@@ -116,7 +116,7 @@ const StudyDescriptor kStudy1500{
     "~Multi-Labelling Display",
     "Display of multiple labelled images",
     0x00040000u,
-    0x0000,
+    0x0400,
     "Multi Channel Control",
     "",
     {&kPreview, &kMultipleGrayscaleImage_vxim510, &kHistogram_vxim510},

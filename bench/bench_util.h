@@ -14,14 +14,16 @@
 // names.
 #pragma once
 
+#include "bench/bench_noise.h"
+
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 namespace VexaBench {
 
@@ -31,20 +33,6 @@ inline void CopyBytes(std::vector<std::uint8_t>& to, const std::vector<std::uint
 {
     std::memcpy(to.data(), from.data(), from.size() < to.size() ? from.size() : to.size());
     benchmark::ClobberMemory();
-}
-
-// Pseudo-random but repeatable pixel data (no dependence on rand()).
-inline std::vector<std::uint8_t> NoiseBytes(std::size_t n, std::uint32_t seed = 12345u)
-{
-    std::vector<std::uint8_t> v(n);
-    std::uint32_t x = seed ? seed : 1u;
-    for (std::size_t i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        v[i] = static_cast<std::uint8_t>(x >> 24);
-    }
-    return v;
 }
 
 // The set-up a benchmark measured, as "name value" pairs joined by commas

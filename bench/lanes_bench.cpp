@@ -8,13 +8,7 @@
 // bands each drawn with its bands against its curves alone.
 #include "bench/bench_files.h"
 #include "bench/bench_util.h"
-
-#include "base/persist/load_list.h"
-#include "base/persist/loader.h"
-#include "data1d/document/lane_graph_data.h"
-#include "data1d/lane/line_lane.h"
-#include "data1d/profile/img_profile.h"
-#include "data1d/search/lane_search_info.h"
+#include "bench/lanes_setup.h"
 #include "gui/x_pen.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/polygon.h"
@@ -28,68 +22,12 @@
 
 namespace {
 
-constexpr int kLanes = 100;
-constexpr int kChannels = 3;
+using LanesSetup::Graph;
+using LanesSetup::Stored;
+
+const LanesSetup::Setup kSetup;
 constexpr size_t kSamples = 10000;
-constexpr int kBands = 50;
-
-class Graph : public LaneGraphData
-{
-public:
-    Graph()
-    {
-        SetLaneSearchInfo(std::make_shared<LaneSearchInfo>(10.0));
-        SetPeakSearchInfo(std::make_shared<PeakSearchInfo>());
-        SetBaseSearchInfo(std::make_shared<BaseSearchInfo>());
-    }
-    XCommand* CreateGraphCommand(unsigned short) override { return nullptr; }
-};
-
-struct Stored : XLoadData
-{
-    Graph graph;
-    void Registrate(XLoadList* list, short mode, void* user) override
-    {
-        graph.Registrate(list, mode, user);
-    }
-};
-
-// Bands of 120 samples every 200 samples (every 10,000 / bands samples,
-// 60 % of them, with fewer bands) over a noisy ramp with humps.
-void Fill(Stored& s, int lanes = kLanes, int channels = kChannels, int bandCount = kBands)
-{
-    LaneList& list = s.graph.GetLanes();
-    list.SetChannelCount(channels);
-    list.SetApply(LANE_IS_ANY);
-    list.SetRawSize(SV::T_SIZE<int32_t>(2 * lanes * 20, int32_t(kSamples)), DEllipse());
-    const std::vector<std::uint8_t> noise = VexaBench::NoiseBytes(kSamples * size_t(channels), 11);
-    const int32_t step = int32_t(kSamples) / bandCount;
-    for (int l = 0; l < lanes; ++l) {
-        const int32_t x = 10 + 20 * l;
-        LineLaneRegion region(SV::T_POINT<int32_t>(x, 0), SV::T_POINT<int32_t>(x, kSamples - 1), 4,
-                              65535, LANE_VERTICAL);
-        region.InitLength(nullptr);
-        auto lane = std::make_shared<LineLane>(region, "", channels);
-        lane->SetId(list.NewId());
-        lane->SetNumber(short(l + 1));
-        for (int c = 0; c < channels; ++c) {
-            std::vector<double> y(kSamples);
-            for (size_t i = 0; i < kSamples; ++i)
-                y[i] = 200 + 0.02 * double(i) + 900 * std::pow(std::sin(double(i) / 64.0), 8) +
-                       noise[size_t(c) * kSamples + i] / 4.0 + 10 * (l % 7);
-            ImgProfile& p = *lane->GetImgProfile(c);
-            p.SetData(y);
-            (void)BaselineFromLevel(&p, 150);
-            PeakList bands;
-            for (int b = 0; b < bandCount; ++b)
-                bands.AddPeak(Peak(b * step + step / 10, b * step + step * 7 / 10 - 1,
-                                   b * step + step * 4 / 10));
-            p.SetPeakList(bands);
-        }
-        list.AddLane(lane);
-    }
-    list.SelectAll();
-}
+static_assert(kSamples == LanesSetup::Setup().samples);
 
 struct Evaluation
 {
@@ -99,7 +37,7 @@ struct Evaluation
     {
         SV::TestSupport::EnsureApplication();
         if (!XPen::IsInitialised()) XPen::Init();
-        Fill(doc);
+        LanesSetup::Fill(doc, kSetup);
         file = std::make_unique<VexaBench::StoredFile>("lanes_bench", doc);
     }
 };
@@ -113,6 +51,14 @@ Evaluation& TheEvaluation()
 // ------------------------------------------------------------ the file
 
 // The file's bytes written raw in 64 KB blocks.
+// The evaluation and its file, as the label shows them.
+std::string EvaluationLabel()
+{
+    Evaluation& e = TheEvaluation();
+    return LanesSetup::Describe(e.doc) + ", " +
+           VexaBench::Setup().Bytes("file", e.file->bytes).Str();
+}
+
 void WriteBaseline(benchmark::State& state)
 {
     const VexaBench::StoredFile& f = *TheEvaluation().file;
@@ -120,6 +66,7 @@ void WriteBaseline(benchmark::State& state)
     for (auto _ : state)
         VexaBench::WriteRaw(f.raw, data);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes));
+    VexaBench::Setup().Bytes("raw", f.bytes).Add("blocks", "64 KB").Report(state);
 }
 
 void Write(benchmark::State& state)
@@ -131,6 +78,7 @@ void Write(benchmark::State& state)
         w.Close();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.file->bytes));
+    state.SetLabel(EvaluationLabel());
 }
 
 void ReadBaseline(benchmark::State& state)
@@ -142,21 +90,23 @@ void ReadBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes));
+    VexaBench::Setup().Bytes("raw", f.bytes).Add("blocks", "64 KB").Report(state);
 }
 
+// The file read and the lanes set up, as an open of the 1D module does.
 void Read(benchmark::State& state)
 {
     Evaluation& e = TheEvaluation();
+    std::string read;
     for (auto _ : state) {
-        Stored read;
-        {
-            XLoader r(e.file->path.c_str(), XLOAD_LOAD);
-            if (r.Read(&read) != XERR_NONE) state.SkipWithError("read failed");
-        }
-        read.graph.LanesInit();
-        benchmark::DoNotOptimize(read.graph.GetLanes().GetCount());
+        Stored back;
+        if (LanesSetup::Read(e.file->path, back) != XERR_NONE) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(back.graph.GetLanes().GetCount());
+        if (read.empty()) read = LanesSetup::Describe(back);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.file->bytes));
+    state.SetLabel("read back: " + read + ", " +
+                   VexaBench::Setup().Bytes("file", e.file->bytes).Str());
 }
 
 // ----------------------------------------------------------- the graph
@@ -194,6 +144,12 @@ void GraphBaseline(benchmark::State& state)
             d.dev.ChangePen(old);
         }
     }
+    VexaBench::Setup()
+        .Add("curves", g.GetCoordCount())
+        .Add("samples a curve", kSamples)
+        .Add("as", "polylines")
+        .Add("device", 1600, 1000)
+        .Report(state);
 }
 
 // The graph drawn with its bands filled, or its curves alone.
@@ -210,6 +166,15 @@ void DrawGraphOf(benchmark::State& state, Graph& g, bool bands)
     for (auto _ : state)
         g.DrawGraph(&d.dev, CoordinateAxes::Rect());
     list.AddFlags(shown);
+    const std::shared_ptr<ImgProfile> first =
+        g.GetCoordCount() > 0 ? g.GetProfileByCoordIndex(0) : nullptr;
+    VexaBench::Setup()
+        .Add("curves", g.GetCoordCount())
+        .Add("samples a curve", first ? first->GetRawData().GetCount() : 0)
+        .Add("bands a curve", bands && first ? first->GetPeakCount() : 0)
+        .Add("bands", bands ? "filled" : "not shown")
+        .Add("device", 1600, 1000)
+        .Report(state);
 }
 
 void GraphDraw(benchmark::State& state, bool bands)
@@ -234,7 +199,11 @@ void SmallGraph(benchmark::State& state, bool bands)
     TheEvaluation();
     static Stored* small = [] {
         auto* s = new Stored;
-        Fill(*s, 20, 1, 10);
+        LanesSetup::Setup small;
+        small.lanes = 20;
+        small.channels = 1;
+        small.bands = 10;
+        LanesSetup::Fill(*s, small);
         return s;
     }();
     DrawGraphOf(state, small->graph, bands);

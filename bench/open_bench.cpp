@@ -3,9 +3,13 @@
 // ("digest"), and through the format list up to the first painted view (the
 // file read and digested, the histogram counted, the view's picture built
 // and painted into a 1,600 x 1,000 pane), against libtiff reading the same
-// file in the same run, into memory already mapped ("open") and into fresh
-// memory ("openfresh"). The counter "rss/pixels" is the memory the open
-// image takes (resident set growth) against the size of its pixels.
+// file in the same run: a second image of a program, whose pixels take the
+// memory the image before had, against libtiff reading into memory already
+// mapped ("open"); the first image of a program, in fresh memory (the
+// memory kept from the image before given back between runs), against
+// libtiff reading into fresh memory ("openfresh"). The counter "rss/pixels"
+// is the memory the open image takes (resident set growth) against the size
+// of its pixels.
 #include "bench/bench_images.h"
 #include "bench/bench_view.h"
 
@@ -17,6 +21,7 @@
 #include "image/display/gray_scale_image.h"
 #include "image/raw/cached_access.h"
 #include "image/raw/gray_scale_raw_data.h"
+#include "image/raw/image_memory.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/window.h"
@@ -114,6 +119,12 @@ void ReadWithLibtiff(benchmark::State& state, bool fresh)
         benchmark::DoNotOptimize(pixels);
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("TIFF", kSide, kSide)
+        .Add("bits", 16)
+        .Add("read by", "libtiff")
+        .Add("into", fresh ? "fresh memory" : "memory already mapped")
+        .Report(state);
 }
 void OpenBaseline(benchmark::State& s)
 {
@@ -124,7 +135,10 @@ void OpenFreshBaseline(benchmark::State& s)
     ReadWithLibtiff(s, true);
 }
 
-void OpenToView(benchmark::State& state)
+// Opened into memory another image had (a second image of a program), or
+// into fresh memory (its first): the blocks kept from the image before are
+// given back between the runs.
+void OpenToView(benchmark::State& state, bool fresh)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SV::TestSupport::EnsureApplication();
@@ -156,9 +170,25 @@ void OpenToView(benchmark::State& state)
         state.PauseTiming();
         window.reset();
         image.reset();
+        if (fresh) ImageMemory::ReleaseKept();
         state.ResumeTiming();
     }
     state.counters["rss/pixels"] = growth / (double(kSide) * kSide * 2);
+    VexaBench::Setup()
+        .Add("TIFF", kSide, kSide)
+        .Add("bits", 16)
+        .Add("to", "the first painted view")
+        .Add("pane", kPaneW, kPaneH)
+        .Add("into", fresh ? "fresh memory" : "the memory of the image before")
+        .Report(state);
+}
+void OpenReused(benchmark::State& s)
+{
+    OpenToView(s, false);
+}
+void OpenFresh(benchmark::State& s)
+{
+    OpenToView(s, true);
 }
 
 // The SHA-256 digest of the file's pixels, held in memory, alone: the part
@@ -178,6 +208,7 @@ void DigestBaseline(benchmark::State& state)
         d->Update(pixels.data(), uint32_t(pixels.size()));
         benchmark::DoNotOptimize(d->GetDigest());
     }
+    VexaBench::Setup().Bytes("SHA-256 of the pixels in memory,", pixels.size()).Report(state);
 }
 
 // The open of the image data alone: the file through the TIFF plug-in into
@@ -205,16 +236,22 @@ void OpenLoad(benchmark::State& state)
         a.unlink();
         state.ResumeTiming();
     }
+    VexaBench::Setup()
+        .Add("TIFF", kSide, kSide)
+        .Add("bits", 16)
+        .Add("read by", "the TIFF plug-in into memory")
+        .Add("with", "histogram and digest")
+        .Report(state);
 }
 
 BENCHMARK(DigestBaseline)->Name("digest/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenLoad)->Name("digest/open")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenBaseline)->Name("open/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OpenToView)->Name("open/toview")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenReused)->Name("open/toview")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenFreshBaseline)
     ->Name("openfresh/baseline")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(OpenToView)->Name("openfresh/toview")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenFresh)->Name("openfresh/toview")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -116,9 +116,15 @@ void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const T_POINT<shor
     const uint16_t n = std::min<uint16_t>(text.Len(), 100);
     if (n == 0) return;
     // Advance table: start of character i + 1 relative to the start point.
+    // A decimal point or comma keeps its own width: in a digit's cell it
+    // left a gap ("3657984. 0").
     std::vector<int32_t> starts(n);
-    for (uint16_t i = 0; i < n; ++i)
-        starts[i] = (i + 1) * cell;
+    int32_t x = 0;
+    for (uint16_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        x += c == '.' || c == ',' ? device.GetTextWidth(SV::String(&c, 1)) : cell;
+        starts[i] = x;
+    }
     T_POINT<short> start = pos;
     for (char c : std::string("fijlrtmwFIJLQRTMW")) {
         const int32_t d = (cell - device.GetTextWidth(SV::String(&c, 1))) / 2;

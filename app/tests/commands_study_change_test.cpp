@@ -7,11 +7,14 @@
 #include "gui/x_printer.h"
 #include "platform/sv/button.h"
 #include "platform/sv/list_box.h"
+#include "platform/sv/menu.h"
 #include "platform/sv/printer.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,81 @@ TEST_F(StudyChangeApp, OpenEvaluationsAreStillAskedAboutAndReadAgain)
               std::string::npos)
         << messages[0];
     EXPECT_TRUE(app.GetXDataList().empty());
+}
+
+// Regression: a study change asked about each evaluation and closed its
+// windows before asking about the next, so a Cancel at the second left the
+// first closed. Every changed evaluation is asked about before anything
+// closes; a Cancel leaves all of them as they were.
+TEST_F(StudyChangeApp, EveryChangedEvaluationIsAskedAboutBeforeAnythingCloses)
+{
+    ChangeTo(kImageStudy);
+    std::vector<XData*> open;
+    for (const char* name : {"a.tim", "b.tim", "c.tim"}) {
+        WriteBytes(dir / name, "VEXA TEST IMAGE\n3\n1\n4\n");
+        XData* data = Open(dir / name);
+        ASSERT_TRUE(data) << name;
+        open.push_back(data);
+    }
+    ASSERT_EQ(open[0]->CmdToXId(kImageXId, 1, 7), 1);
+    ASSERT_EQ(open[2]->CmdToXId(kImageXId, 1, 9), 1);
+    ASSERT_TRUE(open[0]->IsDirty() && !open[1]->IsDirty() && open[2]->IsDirty());
+    std::vector<short> replies;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.StdString());
+        if (replies.empty()) return short(SV::RET_CANCEL);
+        const short reply = replies.front();
+        replies.erase(replies.begin());
+        return reply;
+    });
+    auto asked = [&](const char* name) {
+        return std::count_if(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.find(name) != std::string::npos;
+        });
+    };
+
+    // Close all: yes; a.tim: do not save; c.tim: cancel.
+    messages.clear();
+    replies = {SV::RET_YES, SV::RET_NO, SV::RET_CANCEL};
+    app.ChangeStudyByStudyId(kPlainStudy, kPlainStudy);
+    EXPECT_EQ(app.GetActiveStudy()->GetUniqueId(), kImageStudy) << "no change";
+    ASSERT_EQ(messages.size(), 3u) << ::testing::PrintToString(messages);
+    EXPECT_EQ(asked("a.tim"), 1);
+    EXPECT_EQ(asked("b.tim"), 0) << "unchanged";
+    EXPECT_EQ(asked("c.tim"), 1);
+    ASSERT_EQ(app.GetXDataList().size(), 3u);
+    for (XData* data : open)
+        EXPECT_NE(data->GetDocWindow(kImageXId), nullptr)
+            << data->GetRawDataName().StdString() << ": nothing closed";
+
+    // Neither saved: both asked, then everything closes.
+    messages.clear();
+    replies = {SV::RET_YES, SV::RET_NO, SV::RET_NO};
+    ChangeTo(kPlainStudy);
+    EXPECT_EQ(messages.size(), 3u) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(app.GetXDataList().empty());
+}
+
+// Regression: "Automatic Export..." and "Autosaving..." shared the mnemonic
+// A, so the key opened neither. No two items of the Options menu share one.
+TEST_F(StudyChangeApp, EachOptionsItemHasAMnemonicOfItsOwn)
+{
+    ChangeTo(kImageStudy);
+    for (SV::MenuBar* bar : {app.GetMainMenuBar(), app.GetInitMenuBar()}) {
+        ASSERT_NE(bar, nullptr);
+        SV::PopupMenu* options = bar->GetPopupMenu(MENU_OPTIONS);
+        ASSERT_NE(options, nullptr);
+        std::map<char, std::string> seen;
+        for (uint16_t i = 0; i < options->GetItemCount(); ++i) {
+            const std::string text = options->GetItemText(options->GetItemId(i)).StdString();
+            const size_t mark = text.find('~');
+            if (mark == std::string::npos || mark + 1 >= text.size()) continue;
+            const char key = char(std::tolower(static_cast<unsigned char>(text[mark + 1])));
+            EXPECT_TRUE(seen.emplace(key, text).second)
+                << "'" << text << "' and '" << seen[key] << "' share " << key;
+        }
+        EXPECT_GE(seen.size(), 5u);
+    }
 }
 
 // Regression: the dialog was built without the application's printer and

@@ -55,6 +55,9 @@ TEST(StudyTable, RowsCarryTheirFields)
         const char* glp;
     } cases[] = {
         {1000, 1000, 1000, "Annotation", "~Annotation", 0x10000, 0x400, "", ""},
+        // Regression: annotations of multi-channel images could not be undone.
+        {1500, 1500, 1500, "Multi-Labelling Display", "~Multi-Labelling Display", 0x40000, 0x400,
+         "Multi Channel Control", ""},
         {4010, 4000, 4000, "Zeviv Ozir", "A~rray Easy", 0x30003, 0x400,
          "Filter Measurement Control", ""},
         {5110, 5100, 5110, "2D Densitometry+", "~2D Densitometry+", 0x30000, 0x1,

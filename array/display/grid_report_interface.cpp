@@ -340,6 +340,96 @@ void GridReportInterface::GetDotValuesCellValue(const XColumn& column, const Gri
     }
 }
 
+namespace {
+
+// The number a cell holds after SetValue(v): -1e100 or less is "not def.",
+// 1e100 or more "--".
+double CellNumber(double v)
+{
+    if (v <= GridDotValues::NOT_FORMED) return GridDotValues::NOT_FORMED;
+    if (v >= kReportUndefined) return kReportUndefined;
+    return v;
+}
+
+// The number of GetDotValuesCellValue's cell, case by case as it forms
+// the cell ("--" for a value that is not there).
+double ValuesNumber(int id, double f, const GridDotValues& v)
+{
+    const bool integrated = v.IsIntegrated();
+    const bool corrected = v.HasAllFlags(GridDotValues::INTEGRATED | GridDotValues::BACKGROUND);
+    const bool normalized = v.GetNormalized() < kReportUndefined;
+    if (v.HasNoPixels() && IsPixelValueId(id)) return kReportUndefined;
+    auto put = [](bool ok, double value) { return ok ? CellNumber(value) : kReportUndefined; };
+    switch (id) {
+    case 4:
+        return put(integrated, v.GetIntegral());
+    case 5:
+        return put(integrated && v.GetArea() != 0, v.GetIntegralPerArea() * f);
+    case 6:
+        return put(corrected, v.GetIntegralBkg());
+    case 7:
+        return double(v.GetArea());
+    case 8:
+        return put(corrected, v.GetIntegralMinusBkg());
+    case 9:
+        return put(corrected, v.GetIntegralPerAreaMinusBkg() * f);
+    case 10:
+    case 11:
+        return put(normalized, v.GetNormalizedPercent());
+    case 22:
+        return double(short(v.GetDiameter()));
+    case 37:
+    case 38:
+    case 60:
+        return put(normalized, v.GetReference());
+    case 50:
+        if (v.GetDeviation() < kReportUndefined && integrated) {
+            const double r = v.GetIntegralPerAreaMinusBkg();
+            return std::abs(r) > 1e-10 ? CellNumber(std::abs(v.GetDeviation() * 100 / r))
+                                       : GridDotValues::NOT_FORMED;
+        }
+        return kReportUndefined;
+    case 51:
+        return put(v.GetMedian() < kReportUndefined, v.GetMedian());
+    case 52:
+        return put(v.GetMedian() < kReportUndefined && v.HasBackground(), v.GetMedianMinusBkg());
+    case 53:
+        return v.GetSaturated() >= 0 ? double(v.GetSaturated()) : kReportUndefined;
+    case 54:
+        return put(integrated, v.GetMean());
+    case 55:
+        return put(corrected, v.GetBackground());
+    case 56:
+        return put(corrected, v.GetMeanMinusBkg());
+    case 61:
+        return put(normalized, v.GetNormalized());
+    case 62:
+        return put(normalized, v.GetBkgNormalized());
+    case 63:
+        return put(normalized, v.GetLogNormalized());
+    case 74:
+        return put(v.GetFGDeviation() < kReportUndefined, v.GetFGDeviation());
+    case 75:
+        return put(v.GetBGDeviation() < kReportUndefined, v.GetBGDeviation());
+    default:
+        return kReportUndefined;
+    }
+}
+
+} // namespace
+
+bool GridReportInterface::GetDotNumber(const XColumn& column, const GridDot& dot, double& number)
+{
+    const int id = column.Id() & 0xFFF;
+    // The text column and the columns GetDotCellValue forms otherwise.
+    if (!IsValuesId(id) || id == 39) return false;
+    const short channel = column.GetSubId();
+    number = channel >= 0 && channel < dot.GetChannels()
+                 ? ValuesNumber(id, column.GetFactor(), dot.GetValues(channel))
+                 : kReportUndefined;
+    return true;
+}
+
 void GridReportInterface::GetDotCellValue(const XColumn& column, const GridDot& dot,
                                           CellValue& cell)
 {

@@ -44,6 +44,10 @@ public:
     static unsigned short GetElementalColumn(short elemental);
 
     static void GetDotCellValue(const XColumn& column, const GridDot& dot, CellValue& cell);
+    // For the value columns (GetDotValuesCellValue's but the quality text),
+    // the number GetDotCellValue's cell holds (double(cell)), worked out
+    // without the cell; false for the other columns.
+    static bool GetDotNumber(const XColumn& column, const GridDot& dot, double& number);
     // An id it does not handle leaves the cell as it is.
     static void GetDotValuesCellValue(const XColumn& column, const GridDotValues& values,
                                       CellValue& cell);

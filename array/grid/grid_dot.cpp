@@ -243,8 +243,11 @@ void GridDot::InitGrid(const PatternEntry* entry, const SpottingMatrixInfo*)
 
 bool GridDot::MayHaveType() const
 {
-    return IsEmpty() || IsGuide() || IsControl() || IsBkg() || IsRef() ||
-           (m_feature && m_feature->GetRepeatCount() > 1 && m_owner);
+    // The number of a replicate comes from the description's pattern: the
+    // feature (apart from the spot) is looked at only where there is one.
+    if (IsEmpty() || IsGuide() || IsControl() || IsBkg() || IsRef()) return true;
+    const SpottingMatrixInfo* info = m_owner ? m_owner->GetInfo().get() : nullptr;
+    return info && info->HasRepeatPattern() && m_feature && m_feature->GetRepeatCount() > 1;
 }
 
 SV::String GridDot::GetType() const

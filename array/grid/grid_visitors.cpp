@@ -150,20 +150,19 @@ int32_t InitChannelCountVisitor::VisitArray(GridArray& array)
 
 int32_t InitChannelCountVisitor::VisitSpottingMatrix(GridSpottingMatrix& matrix)
 {
-    size_t resized = 0;
-    for (const GridDot* dot = matrix.begin(); dot != matrix.end(); ++dot)
-        resized += dot->GetChannels() != m_count ? 1 : 0;
-    if (resized < 2) return GridVisitor::VisitSpottingMatrix(matrix);
-    GridDotData::Pool pool(resized);
-    m_pool = &pool;
+    m_left = size_t(std::max<int32_t>(matrix.GetSize(), 0));
     const int32_t visited = GridVisitor::VisitSpottingMatrix(matrix);
-    m_pool = nullptr;
+    m_pool.reset();
     return visited;
 }
 
 int32_t InitChannelCountVisitor::VisitDot(GridDot& dot)
 {
-    dot.ResizeValues(m_count, m_pool);
+    // The first spot of a matrix that takes new records makes the pool for
+    // it and the spots after it.
+    if (dot.GetChannels() != m_count && !m_pool && m_left > 1) m_pool.emplace(m_left);
+    dot.ResizeValues(m_count, m_pool ? &*m_pool : nullptr);
+    if (m_left > 0) --m_left;
     return 1;
 }
 
@@ -293,7 +292,7 @@ int32_t InitRepetitionDeviationVisitor::VisitDot(GridDot& dot)
         GridDotValues::QUALITY_REPETITION_BELOW | GridDotValues::QUALITY_REPETITION_ABOVE;
     const bool above = m_above;
     const bool below = m_below;
-    if (!dot.IsRepeated() || (!above && !below)) {
+    if ((!above && !below) || !dot.IsRepeated()) {
         for (short c = 0; c < dot.GetChannels(); ++c)
             SetQualityBits(dot, c, marks, 0);
         return 1;

@@ -19,6 +19,7 @@
 #include "array/grid/spotting_matrix_info.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Sets or clears flags of every node of a kind (ANY: every node) that has
@@ -143,7 +144,8 @@ public:
 
 private:
     short m_count;
-    GridDotData::Pool* m_pool = nullptr;
+    size_t m_left = 0; // the spots of the matrix not yet visited
+    std::optional<GridDotData::Pool> m_pool;
 };
 
 // Writes the spot diameter and area of each spotting description into its

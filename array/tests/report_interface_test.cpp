@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,60 @@ TEST(ReportCells, ValueIdsByState)
     cell.SetValue(7.0);
     GridReportInterface::GetDotCellValue(Column(99, 2), dot, cell);
     EXPECT_EQ(double(cell), 7.0);
+}
+
+TEST(ReportCells, NumbersOfValueColumnsAsTheirCells)
+{
+    // The number a sort takes straight from a spot's values is the number
+    // of the cell (double of it, also of "--" and "not def."), bit for bit,
+    // for every column id, over seeded records of every state (integrated
+    // or not, with background, normalised, no pixels, undefined, huge,
+    // negative, zero area), channels the spot has and lacks, and factors;
+    // the columns that are no plain value are left to the cell.
+    std::mt19937 random(4711);
+    auto pick = [&](std::initializer_list<double> choices) {
+        return *(choices.begin() + random() % choices.size());
+    };
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        GridDot dot;
+        dot.ResizeValues(short(1 + random() % 3));
+        for (short c = 0; c < dot.GetChannels(); ++c) {
+            GridDotValues& v = dot.GetValues(c);
+            v.SetArea(int32_t(pick({0, 1, 29, 300, -4})));
+            if (random() % 4) v.SetIntegral(pick({0, 1234.5, -3, 1e100, 1e-11, 5e99}));
+            if (random() % 3) v.SetBackground(pick({0, 2.5, 1e100, -1e100, 41.25}));
+            v.SetMedian(pick({1e100, 17, -1e100, 0}));
+            v.SetDeviation(pick({1e100, 0.5, 0, 3e5}));
+            v.SetFGDeviation(pick({1e100, 2, 0}));
+            v.SetBGDeviation(pick({1e100, 1, 0}));
+            v.SetNormalized(pick({1e100, 0.5, 4, 1e-12, -2, 0}));
+            v.SetReference(pick({1e100, 7, -1e100}));
+            v.SetBkgNormalized(pick({0, 0.25, 1e100}));
+            v.SetSaturated(int32_t(pick({-1, 0, 3})));
+            v.SetDiameter(short(pick({0, 7, 21})));
+            if (random() % 5 == 0) v.ClearIntegral();
+        }
+        for (unsigned short id = 1; id < 100; ++id)
+            for (short channel : {short(-1), short(0), short(1), short(2), short(3)}) {
+                const XColumn column = Column(id, channel, pick({1, 0.25, 1e-6}));
+                double number = 0;
+                CellValue cell;
+                GridReportInterface::GetDotCellValue(column, dot, cell);
+                if (!GridReportInterface::GetDotNumber(column, dot, number)) continue;
+                ASSERT_EQ(std::bit_cast<uint64_t>(number), std::bit_cast<uint64_t>(double(cell)))
+                    << "id " << id << " channel " << channel << ": " << number << " against "
+                    << double(cell) << " (" << Show(cell) << ")";
+                ++compared;
+            }
+    }
+    EXPECT_GT(compared, 20000);
+    // The quality text, the spot's own texts and positions, the feature
+    // means and the probe columns have no plain number.
+    GridDot dot;
+    double number = 0;
+    for (unsigned short id : {1, 2, 3, 12, 14, 20, 23, 29, 39, 40, 64})
+        EXPECT_FALSE(GridReportInterface::GetDotNumber(Column(id), dot, number)) << id;
 }
 
 TEST(ReportCells, QualityTexts)

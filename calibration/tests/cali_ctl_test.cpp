@@ -395,6 +395,13 @@ TEST_F(CaliCtlTest, Screenshot)
     const std::string path =
         std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/calibration_control.png";
     EXPECT_TRUE(SV::TestSupport::GrabToPng(*app.window, path.c_str()));
+    // The column shows every panel's texts and tools whole, the curve's
+    // result lines among them.
+    EXPECT_NE(Eq()->GetWarnText()->GetText().Search(SV::String("r\xB2 = 0.999")),
+              SV::STRING_NOTFOUND);
+    ASSERT_NE(control->GetMenuWindow(), nullptr);
+    for (const std::string& finding : SV::TestSupport::FindUnreadable(*control->GetMenuWindow()))
+        ADD_FAILURE() << finding;
     // For trying the control by hand (or with xdotool) on a real display:
     // the program keeps running its event loop for that many seconds.
     if (const char* s = std::getenv("VEXA_INTERACTIVE_SECONDS"))

@@ -11,6 +11,7 @@
 #include "data1d/tests/data1d_test_util.h"
 
 #include "base/persist/load_list.h"
+#include "bench/lanes_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -525,9 +526,13 @@ void ExpectSameBand(const Peak& a, const Peak& b, const std::string& what)
     EXPECT_EQ(x.end, y.end) << what;
     EXPECT_EQ(x.maxPos, y.maxPos) << what;
     EXPECT_EQ(x.parent == nullptr, y.parent == nullptr) << what;
-    for (auto [u, v] : {std::pair{x.ePos, y.ePos}, {x.pos, y.pos}, {x.threshold, y.threshold},
-                        {x.integral, y.integral}, {x.background, y.background},
-                        {x.height, y.height}, {x.variance, y.variance}})
+    for (auto [u, v] : {std::pair{x.ePos, y.ePos},
+                        {x.pos, y.pos},
+                        {x.threshold, y.threshold},
+                        {x.integral, y.integral},
+                        {x.background, y.background},
+                        {x.height, y.height},
+                        {x.variance, y.variance}})
         EXPECT_TRUE(Same(u, v)) << what << ": " << u << " against " << v;
 }
 
@@ -549,10 +554,10 @@ void FillRandom(Document& d, unsigned seed)
     if (seed % 3 == 0) list.AddFlags(LANE_FLAG_VIEW_MINUS_BASE);
     for (int k = 0; k < 4; ++k) {
         std::shared_ptr<Lane> lane =
-            k == 3 ? std::shared_ptr<Lane>(std::make_shared<RadialLane>(d1test::RadialRegion(),
-                                                                        "", channels))
-                   : std::make_shared<LineLane>(d1test::VerticalRegion(20 + 40 * k, 0, 299, 3),
-                                                "", channels);
+            k == 3 ? std::shared_ptr<Lane>(
+                         std::make_shared<RadialLane>(d1test::RadialRegion(), "", channels))
+                   : std::make_shared<LineLane>(d1test::VerticalRegion(20 + 40 * k, 0, 299, 3), "",
+                                                channels);
         lane->SetId(list.NewId());
         lane->SetNumber(short(k + 1));
         for (int c = 0; c < channels; ++c) {
@@ -639,6 +644,45 @@ TEST(LaneData, ReadLanesBuildTheirStagesOnceAsWhenAlsoBuiltOnTakingIn)
             }
         }
     }
+}
+
+TEST(LaneData, TheEvaluationBenchmarksSetUpIsWhatItsLabelSays)
+{
+    // The lane evaluation benchmark's set-up (bench/lanes_setup.h), smaller:
+    // every lane with its channels of samples, a baseline and bands; read
+    // back as the module opens it, the same lanes with their base samples
+    // built and the same band values.
+    LanesSetup::Setup setup;
+    setup.lanes = 3;
+    setup.channels = 2;
+    setup.samples = 600;
+    setup.bands = 6;
+    LanesSetup::Stored written;
+    LanesSetup::Fill(written, setup);
+    const std::string label =
+        "3 lanes, 6 profiles of 600 samples, 6 with base samples built, 6 bands a profile";
+    EXPECT_EQ(LanesSetup::Describe(written), label);
+    TempDir dir;
+    const std::string path = dir / "bench";
+    {
+        XLoader w(path.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(w.Write(&written), XERR_NONE);
+        w.Close();
+    }
+    LanesSetup::Stored back;
+    ASSERT_EQ(LanesSetup::Read(path, back), XERR_NONE);
+    EXPECT_EQ(LanesSetup::Describe(back), label);
+    const LaneList& a = written.graph.GetLanes();
+    const LaneList& b = back.graph.GetLanes();
+    ASSERT_EQ(b.GetCount(), a.GetCount());
+    for (LaneIndex i = 0; i < a.GetCount(); ++i)
+        for (int c = 0; c < setup.channels; ++c) {
+            const ImgProfile& p = *a.GetLaneAt(i)->GetImgProfile(c);
+            const ImgProfile& q = *b.GetLaneAt(i)->GetImgProfile(c);
+            ExpectSameStage(p.GetBaseData(), q.GetBaseData(), "base");
+            for (PeakIndex k = 0; k < PeakIndex(setup.bands); ++k)
+                ExpectSameBand(*p.PeakAt(k), *q.PeakAt(k), "band " + std::to_string(k));
+        }
 }
 
 } // namespace VEXA_UNITY_ID

@@ -202,12 +202,14 @@ bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::
     // own lock would refuse it), nor an image that is open as a new
     // evaluation: its window comes to the front instead.
     if (ShowIfOpen(file)) return true;
+    SV::String target = file, type = filter;
     for (;;) {
         Wait(true);
-        app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
+        app->SetLastUsedPath(target, type, XApp::USEDPATH_OPEN, 0x2000);
         app->ClearLoadErrorFile();
+        m_chosenEvaluation = SV::String();
         const std::vector<XData*> before = app->GetXDataList();
-        XERROR error = Load(file, filter, access, NO_STUDY, 0);
+        XERROR error = Load(target, type, access, NO_STUDY, 0);
         Wait(false);
         if (error == XERR_NONE) {
             app->RestoreDocWinPos(app->ActiveXCtl(), app->GetActiveData(), true);
@@ -216,21 +218,29 @@ bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::
                 if (std::find(before.begin(), before.end(), data) == before.end())
                     app->ReopenDocWindows(data);
             app->CheckAppMenu();
-            app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
+            app->SetLastUsedPath(target, type, XApp::USEDPATH_OPEN, 0x2000);
             return true;
         }
+        // The evaluation chosen in place of an image may be the file that
+        // is write-protected or in use: the question names it, and read only
+        // it opens as it does when opened by its own name.
+        const SV::String refused = m_chosenEvaluation.IsEmpty() ? target : m_chosenEvaluation;
         if ((error == XERR_ACCESS || error == XERR_INUSE) && access != ACCESS_READ &&
-            accessFile(file, ACCESS_READ) == XERR_NONE) {
+            accessFile(refused, ACCESS_READ) == XERR_NONE) {
             SV::String text =
-                "Write access denied for file\n" + file + "\n\nOpen file in read only mode?";
+                "Write access denied for file\n" + refused + "\n\nOpen file in read only mode?";
             if (Ask(text) != SV::RET_YES) return false;
+            if (!m_chosenEvaluation.IsEmpty()) {
+                target = m_chosenEvaluation;
+                type = SV::String("VEXA Data Format");
+            }
             access = ACCESS_READ;
             continue;
         }
         // The message names the file that failed: the evaluation, or the
         // file of its own that a part of it could not read.
         const SV::String& failed = app->GetLoadErrorFile();
-        ShowXErrorMessage(error, (failed.IsEmpty() ? file : failed).GetStr());
+        ShowXErrorMessage(error, (failed.IsEmpty() ? refused : failed).GetStr());
         return false;
     }
 }
@@ -385,6 +395,7 @@ XERROR OpenSaveXDataInterface::LoadMaster(XData* data, const SV::String& file,
         // The chosen evaluation may be open already: its window comes up.
         if (result == 2 && ShowIfOpen(chosen)) return XERR_ABORTED;
         if (result == 2) {
+            m_chosenEvaluation = chosen;
             data->SetDataName(chosen);
             XERROR error = accessFile(chosen, access);
             if (error != XERR_NONE) return error;

@@ -157,4 +157,9 @@ protected:
                                         const Study* study);
 
     uint32_t m_abilities = 0xFFFFFFFFu;
+
+private:
+    // The evaluation the user chose in place of the image being opened
+    // (LoadMaster), while LocalOpenOneFile opens it; empty otherwise.
+    SV::String m_chosenEvaluation;
 };

@@ -467,6 +467,42 @@ TEST_F(FilesFlowTest, FileInUseOpensReadOnlyWhenTheUserAgrees)
     EXPECT_EQ(closeFile(holder), XERR_NONE);
 }
 
+// Regression: "Open Evaluation" offered for an image whose evaluation file
+// is write-protected or in use asked about the image ("Write access denied
+// for file ...spot.tim"), or refused it, and a Yes offered the evaluations
+// again. The question names the evaluation, and Yes opens it read only, as
+// opening the evaluation by its own name does.
+TEST_F(FilesFlowTest, AnEvaluationChosenForAnImageOpensReadOnlyWhenTheUserAgrees)
+{
+    WriteImage(dir / "spot.tim", {1});
+    ASSERT_TRUE(Open(dir / "spot.tim"));
+    Only()->CmdToXId(kImageXId, 1, 6);
+    nextFile = dir / "spot.vdx";
+    ASSERT_TRUE(Iface()->Save(*Only()));
+    delete Only();
+    const int holder = openFile(S(dir / "spot.vdx"), 0x203);
+    ASSERT_GE(holder, 0);
+    onDialog = [](SV::ModalDialog& d) { d.PressButton(SV::RSC_PUSHBUTTON, 2); };
+    for (short answer : {SV::RET_NO, SV::RET_YES}) {
+        SCOPED_TRACE(answer);
+        messages.clear();
+        dialogs.clear();
+        messageAnswer = answer;
+        EXPECT_EQ(Open(dir / "spot.tim"), answer == SV::RET_YES);
+        EXPECT_EQ(dialogs, std::vector<std::string>{"Open Image"}) << "offered once";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Write access denied for file\n" + dir / "spot.vdx" +
+                                   "\n\nOpen file in read only mode?");
+    }
+    XData* data = Only();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetFullName(), S(dir / "spot.vdx"));
+    EXPECT_TRUE(data->IsLoaded());
+    EXPECT_EQ(Offset(data), 6);
+    EXPECT_EQ(data->GetFileAccess(), 1);
+    EXPECT_EQ(closeFile(holder), XERR_NONE);
+}
+
 // Regression: opening an evaluation that this program has open already
 // asked "Write access denied ... Open file in read only mode?" (its own
 // lock refused it) and, on Yes, opened it a second time. It comes to the

@@ -46,4 +46,36 @@ TEST(FixedTextMonoSpaced, AlignedWhenFlaggedPlainOtherwise)
     EXPECT_GT(right[1], right[0]);
 }
 
+// Regression: the decimal point took a cell as wide as a digit, so values
+// read "3657984. 0" and "0. 90". The point (and a decimal comma) keeps its
+// own width; the digits keep their cells.
+TEST(FixedTextMonoSpaced, TheDecimalPointLeavesNoGap)
+{
+    SV::TestSupport::EnsureApplication();
+    SV::WorkWindow owner(nullptr);
+    owner.SetSizePixel(SV::T_SIZE<short>(300, 60));
+    owner.Show();
+    const short w = 200, h = 30;
+    const int zero = owner.GetTextSize(SV::String("0")).Width();
+    for (const char* value : {"3657984.0", "0.90", "12,5"}) {
+        SCOPED_TRACE(value);
+        FixedTextMonoSpaced text(&owner, uint16_t(0), 0);
+        text.SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(w, h));
+        text.Show();
+        text.SetText(SV::String(value));
+        text.Update();
+        const int separator =
+            owner
+                .GetTextSize(
+                    SV::String(std::string(value).find(',') == std::string::npos ? "." : ","))
+                .Width();
+        const int cells = int(std::string(value).size()) - 1;
+        // The digits' cells and the separator's own width: the last digit
+        // ends within them, not a digit's width beyond.
+        const int right = RightmostInk(text, w, h);
+        EXPECT_LT(right, cells * zero + separator) << "zero " << zero;
+        EXPECT_GE(right, (cells - 1) * zero + separator);
+    }
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -184,6 +185,17 @@ inline uint64_t SumRunLevels(const ProfilePixels::Source& s, const Reader& r, co
     return sum;
 }
 
+// Asks for the cache lines that hold the bytes from .. to (exclusive) ahead
+// of their use: every line from the one the first byte is in, also where
+// the bytes start inside a line and so end in one more.
+inline void PrefetchBytes(const void* from, const void* to)
+{
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(to);
+    for (uintptr_t q = reinterpret_cast<uintptr_t>(from) & ~(kLine - 1); q < end; q += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(q));
+}
+
 // How the activities of a segment are added: through the table, or, where
 // the table is the line a + b level, as sums of levels and counts of pixels
 // (exact integers, turned into activities once per sample).
@@ -282,10 +294,7 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const Adding& 
                 const int32_t y = int32_t(row(k));
                 const char* line = static_cast<const char*>(how.inMemory ? s.Line(y) : s.Peek(y));
                 if (!line) return;
-                const char* from = static_cast<const char*>(r.At(line, int32_t(xa)));
-                const char* to = static_cast<const char*>(r.At(line, int32_t(xb + 1)));
-                for (const char* q = from; q < to; q += 64)
-                    __builtin_prefetch(q);
+                PrefetchBytes(r.At(line, int32_t(xa)), r.At(line, int32_t(xb + 1)));
             };
             for (int64_t k = 0; k < std::min(kAhead, n); ++k)
                 touch(k);
@@ -325,10 +334,7 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const Adding& 
                 static_cast<const char*>(how.inMemory ? s.Line(int32_t(y)) : s.Peek(int32_t(y)));
             if (!line) return;
             const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
-            const char* from = static_cast<const char*>(r.At(line, int32_t(xa)));
-            const char* to = static_cast<const char*>(r.At(line, int32_t(xa + (t1 - t0))));
-            for (const char* p = from; p < to; p += 64)
-                __builtin_prefetch(p);
+            PrefetchBytes(r.At(line, int32_t(xa)), r.At(line, int32_t(xa + (t1 - t0))));
         };
         for (size_t k = 0; k < std::min(kAhead, along.size()); ++k)
             touch(k);

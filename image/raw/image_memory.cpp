@@ -3,9 +3,15 @@
 #include "platform/win/memory_status.h"
 #include "platform/win/virtual_memory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace ImageMemory {
 
@@ -45,9 +51,86 @@ size_t MostKept()
     return most;
 }
 
+// Fresh blocks of this size on are mapped ahead by helper threads, each
+// taking every helpers-th piece from the start.
+constexpr size_t kMapAheadFrom = kSpareFrom;
+constexpr size_t kMapPiece = size_t(4) << 20;
+
+class MapAhead
+{
+public:
+    MapAhead(unsigned char* block, size_t size)
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const size_t helpers = std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, 4);
+        try {
+            for (size_t t = 0; t < helpers; ++t)
+                m_threads.emplace_back([this, block, size, t, helpers] {
+                    for (size_t at = t * kMapPiece;
+                         at < size && !m_stop.load(std::memory_order_relaxed);
+                         at += helpers * kMapPiece)
+                        if (!Win::PrefetchVirtualMemory(block + at, std::min(kMapPiece, size - at)))
+                            break;
+                });
+        } catch (...) {
+            // Fewer helpers, or none: the pages are mapped when touched.
+        }
+    }
+    // Waits for the helpers (those that still map stop after their piece).
+    ~MapAhead()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    MapAhead(const MapAhead&) = delete;
+    MapAhead& operator=(const MapAhead&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+struct Mapping
+{
+    std::mutex lock;
+    std::map<unsigned char*, std::unique_ptr<MapAhead>> blocks;
+};
+
+Mapping& TheMapping()
+{
+    static auto* mapping = new Mapping; // blocks freed at exit still find it
+    return *mapping;
+}
+
+void StartMapping(unsigned char* block, size_t size)
+{
+    if (size < kMapAheadFrom) return;
+    auto ahead = std::make_unique<MapAhead>(block, size);
+    Mapping& m = TheMapping();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.blocks[block] = std::move(ahead);
+}
+
+// The block's helpers are done (or stopped) when this returns.
+void EndMapping(unsigned char* block)
+{
+    std::unique_ptr<MapAhead> ahead;
+    {
+        Mapping& m = TheMapping();
+        std::lock_guard<std::mutex> hold(m.lock);
+        auto it = m.blocks.find(block);
+        if (it == m.blocks.end()) return;
+        ahead = std::move(it->second);
+        m.blocks.erase(it);
+    }
+}
+
 void Release(unsigned char* bytes)
 {
-    if (bytes) Win::VirtualFree(bytes, 0, Win::MEM_RELEASE);
+    if (!bytes) return;
+    EndMapping(bytes);
+    Win::VirtualFree(bytes, 0, Win::MEM_RELEASE);
 }
 
 // The smallest kept block for size bytes that wastes at most a quarter of
@@ -99,7 +182,10 @@ unsigned char* Allocate(size_t size, size_t& capacity)
     }
     auto* block = static_cast<unsigned char*>(
         Win::VirtualAlloc(nullptr, size, Win::MEM_COMMIT | Win::MEM_RESERVE, Win::PAGE_READWRITE));
-    if (block) capacity = size;
+    if (block) {
+        capacity = size;
+        StartMapping(block, size);
+    }
     return block;
 }
 
@@ -110,6 +196,7 @@ void Free(unsigned char* block, size_t capacity)
         std::free(block);
         return;
     }
+    EndMapping(block);
     unsigned char* released[2] = {block, nullptr};
     if (capacity >= kSpareFrom && capacity <= MostKept()) {
         // Cleared now, so that the next image's load does not wait for it.
@@ -127,6 +214,21 @@ void Free(unsigned char* block, size_t capacity)
     }
     for (unsigned char* bytes : released)
         Release(bytes);
+}
+
+void ReleaseKept()
+{
+    Spare kept[kSpares];
+    {
+        Spares& s = TheSpares();
+        std::lock_guard<std::mutex> hold(s.lock);
+        for (int i = 0; i < kSpares; ++i) {
+            kept[i] = s.kept[i];
+            s.kept[i] = Spare();
+        }
+    }
+    for (const Spare& spare : kept)
+        Release(spare.bytes);
 }
 
 } // namespace ImageMemory

@@ -110,6 +110,32 @@ TEST(RawAccess, FreedImageBlocksServeTheNextOnesClearedAgain)
     EXPECT_EQ(m.get()[size - 1], 0);
 }
 
+TEST(RawAccess, FreshBlocksKeepWhatTheirLinesGetWhileTheirPagesAreMappedAhead)
+{
+    // A fresh block of a whole image has its pages mapped by helpers while
+    // the loader fills it from its start: what the loader writes stays, the
+    // rest is zero; a block freed at once, its helpers still at work, goes
+    // cleanly; the kept blocks given back, the next block is fresh again.
+    ImageMemory::ReleaseKept();
+    const size_t line = 20000, lines = 1700; // 34 MB
+    const std::vector<unsigned char> pattern(line, 0x3C), zeros(line, 0);
+    size_t capacity = 0;
+    unsigned char* block = ImageMemory::Allocate(line * lines, capacity);
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < lines; i += 3)
+        std::memcpy(block + i * line, pattern.data(), line);
+    size_t wrong = 0;
+    for (size_t i = 0; i < lines; ++i)
+        wrong += std::memcmp(block + i * line, (i % 3 ? zeros : pattern).data(), line) != 0;
+    EXPECT_EQ(wrong, 0u);
+    ImageMemory::Free(block, capacity);
+    ImageMemory::ReleaseKept();
+    unsigned char* early = ImageMemory::Allocate(line * lines, capacity);
+    ASSERT_NE(early, nullptr);
+    ImageMemory::Free(early, capacity); // before the helpers are through
+    ImageMemory::ReleaseKept();
+}
+
 TEST(RawAccess, AreaIsAWindowOntoItsSource)
 {
     auto m = Numbered(30, 40);

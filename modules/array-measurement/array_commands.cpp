@@ -208,6 +208,8 @@ void ArrayModifyCommand::RestoreSnapshot()
         if (m_states->Swap(grid)) {
             InitBkgStatisticVisitor statistics(&GridDotValues::GetBkgNormalized);
             grid.Accept(statistics);
+            // Only the spots' values and marks came back: the rows stay.
+            m_table->KeepRowsOnce();
             m_table->UpdateChanges(0x1410);
         }
         SV::Application::Wait(false);

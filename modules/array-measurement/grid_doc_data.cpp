@@ -396,10 +396,19 @@ void GridDocData::UpdateChanges(uint32_t add)
     m_changes |= add;
     XData* data = GetXData();
 
+    const bool keepRows = m_keepRows;
+    m_keepRows = false;
     if (m_changes & (CHG_DELETED | CHG_OVERLAY | CHG_COMPARE_ROWS)) {
         m_grid.InitQualityRating();
         m_grid.InitRatioCutOff();
-        RebuildRows();
+        const GridResultsReportInterface* iface = GetResultsInterface();
+        if (keepRows && iface && GetRowCount() > 0 && iface->RowsAreCurrent(GetRowList())) {
+            // The same rows as a rebuild makes, in the order its resort gives.
+            iface->FitColumns();
+            Resort();
+        } else {
+            RebuildRows();
+        }
         m_changes |= CHG_CURRENT_DOT | CHG_TABLE;
     } else if (m_changes & CHG_PARAMETER) {
         m_grid.InitQualityRating();
@@ -431,7 +440,11 @@ void GridDocData::UpdateChanges(uint32_t add)
     } else if (m_changes & CHG_CURRENT_DOT) {
         m_changes &= ~uint32_t(CHG_CURRENT_DOT);
         GridDot* current = nullptr;
-        const GridResultsReportInterface* iface = GetResultsInterface();
+        // The rows (in their order, which visits the spots at random) are
+        // looked through only where a walk of the grid finds a selected spot.
+        const GridResultsReportInterface* iface =
+            m_grid.CountDotsWithProperty(&GridDot::IsSelected) > 0 ? GetResultsInterface()
+                                                                   : nullptr;
         for (int32_t i = 0; iface && !current && i < GetRowCount(); ++i) {
             GridDot* dot = iface->GetRowDot(GetRowDataAtIndex(i));
             if (dot && dot->IsSelected()) current = dot;

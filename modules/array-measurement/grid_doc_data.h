@@ -107,6 +107,10 @@ public:
     void ReadConfig(XAppExtension* ext) override;
     void WriteConfig(XAppExtension* ext) override;
     virtual void UpdateChanges(uint32_t add);
+    // The next UpdateChanges that rebuilds the rows keeps them instead and
+    // only resorts them (and fits the columns): for a change of the spots'
+    // values and marks alone, which leaves one row per spot as it was.
+    void KeepRowsOnce() { m_keepRows = true; }
 
     // ---- evaluation part ----
     void Registrate(XLoadList* list, short access, void* user) override;
@@ -217,6 +221,7 @@ private:
     GridArray m_compare;
     short m_editLevel = 0;
     uint32_t m_changes = 0;
+    bool m_keepRows = false;
 };
 
 class ArrayResultsDocData : public GridDocData

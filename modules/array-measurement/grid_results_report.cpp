@@ -200,9 +200,16 @@ void GridResultsReportInterface::BeginSort(const XColumn& column) const
         SortKey& key = m_sortKeys[i];
         const GridDot* dot = dots[i];
         if (numbers) {
-            CellValue cell(type, 0, 0);
-            GetCellValue(column, RowData(int32_t(i + 1)), cell);
-            m_sortNumbers[i] = double(cell);
+            // The key straight from the spot's values where the column's
+            // cell is a plain value; the cell itself otherwise.
+            const RowData row(int32_t(i + 1));
+            double number = 0;
+            if (!dot || !GetCellNumber(column, row, number)) {
+                CellValue cell(type, 0, 0);
+                GetCellValue(column, row, cell);
+                number = double(cell);
+            }
+            m_sortNumbers[i] = number;
         }
         if (!dot) continue;
         if (dot->GetOwner() != matrix || !matrix) {
@@ -237,33 +244,24 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
     // a number column's number (after the class: "--" before every number)
     // and the serial indices; the label the serial indices alone; the index
     // columns their total logic indices, rows or columns first.
-    struct Item
-    {
-        double number;
-        int32_t key[5];
-        uint32_t place;
-    };
-    std::vector<Item> items(rows.size());
-    for (size_t p = 0; p < rows.size(); ++p) {
-        const int32_t value = rows[p].GetData().Value();
-        if (value < 1 || size_t(value) > m_sortKeys.size() || !GetDots()[size_t(value - 1)])
-            return false;
-        const SortKey& k = m_sortKeys[size_t(value - 1)];
-        Item& item = items[p];
-        item.place = uint32_t(p);
+    using Item = SortItem;
+    const size_t n = rows.size();
+    // The tuple of a spot (false where its number gives no order).
+    auto tuple = [&](size_t spot, Item& item) {
+        const SortKey& k = m_sortKeys[spot];
         item.number = 0.0;
         if (id == 23 || id == 24) {
             item.key[0] = id == 23 ? k.totalRow : k.totalCol;
             item.key[1] = id == 23 ? k.totalCol : k.totalRow;
             item.key[2] = item.key[3] = item.key[4] = 0;
-            continue;
+            return true;
         }
         int32_t first = 0;
         if (numbers) {
             // Classed by the number comparison itself: a value equal to 0 and
             // to 1 is equal to everything ("not def.", or no number); "--"
             // comes before even the lowest number.
-            const double x = m_sortNumbers[size_t(value - 1)];
+            const double x = m_sortNumbers[spot];
             if (CellValue::CompareNumbers(x, 0.0) == 0 && CellValue::CompareNumbers(x, 1.0) == 0)
                 return false;
             first = CellValue::CompareNumbers(x, -HUGE_VAL) < 0 ? 0 : 1;
@@ -272,6 +270,46 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
         item.key[0] = first;
         for (int s = 0; s < 4; ++s)
             item.key[1 + s] = k.serial[s];
+        return true;
+    };
+    // Every row's spot, once each where every spot has one row.
+    bool each = n == m_sortKeys.size();
+    std::vector<uint32_t> placeOf(each ? n : 0, UINT32_MAX);
+    for (size_t p = 0; p < n; ++p) {
+        const int32_t value = rows[p].GetData().Value();
+        if (value < 1 || size_t(value) > m_sortKeys.size() || !GetDots()[size_t(value - 1)])
+            return false;
+        if (!each) continue;
+        uint32_t& place = placeOf[size_t(value - 1)];
+        if (place != UINT32_MAX) each = false;
+        place = uint32_t(p);
+    }
+    // The tuples by spot: when none changed since the last sort by the same
+    // column the same way, the spots keep the order of that sort.
+    std::vector<Item> bySpot;
+    if (each) {
+        bySpot.resize(n);
+        for (size_t spot = 0; spot < n; ++spot) {
+            if (!tuple(spot, bySpot[spot])) return false;
+            bySpot[spot].place = placeOf[spot];
+        }
+    }
+    SortMemo& memo = m_sortMemo;
+    if (each && memo.id == id && memo.direction == direction && memo.keys.size() == n &&
+        std::equal(bySpot.begin(), bySpot.end(), memo.keys.begin(), SameTuple)) {
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = placeOf[memo.sorted[i]];
+        return true;
+    }
+    std::vector<Item> items(n);
+    for (size_t p = 0; p < n; ++p) {
+        const size_t spot = size_t(rows[p].GetData().Value() - 1);
+        if (each)
+            items[p] = bySpot[spot];
+        else if (!tuple(spot, items[p]))
+            return false;
+        items[p].place = uint32_t(p);
     }
     auto less = [](const Item& a, const Item& b) {
         if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
@@ -280,15 +318,36 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
             if (a.key[s] != b.key[s]) return a.key[s] < b.key[s];
         return false;
     };
+    // Equal tuples keep the rows' order, as a stable sort would (the
+    // numbers here are never NaN: such a number is equal to every other and
+    // gives no order of its own, above).
     if (direction < 0)
-        std::stable_sort(items.begin(), items.end(),
-                         [&](const Item& a, const Item& b) { return less(b, a); });
+        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            return less(b, a) || (!less(a, b) && a.place < b.place);
+        });
     else
-        std::stable_sort(items.begin(), items.end(), less);
-    order.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
+        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            return less(a, b) || (!less(b, a) && a.place < b.place);
+        });
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
         order[i] = items[i].place;
+    if (!each) {
+        memo = SortMemo();
+        return true;
+    }
+    memo.id = id;
+    memo.direction = direction;
+    memo.keys = std::move(bySpot);
+    memo.sorted.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        memo.sorted[i] = uint32_t(rows[order[i]].GetData().Value() - 1);
     return true;
+}
+
+bool GridResultsReportInterface::SameTuple(const SortItem& a, const SortItem& b)
+{
+    return a.number == b.number && std::equal(a.key, a.key + 5, b.key);
 }
 
 void GridResultsReportInterface::EndSort() const
@@ -376,6 +435,26 @@ void GridResultsReportInterface::NotifyColumnChanged(const XColumn& column)
     m_table.SetDirty();
 }
 
+void GridResultsReportInterface::CollectDots(std::vector<GridDot*>& dots) const
+{
+    dots.reserve(size_t(std::max<int32_t>(m_grid.GetEntryCount(3, 0), 0)));
+    if (m_grid.GetReportParameter().GetOptions() & 1) {
+        AddReportRowsOrientedVisitor visitor(dots);
+        m_grid.Accept(visitor);
+    } else {
+        AddReportRowsVisitor visitor(dots);
+        m_grid.Accept(visitor);
+    }
+}
+
+bool GridResultsReportInterface::RowsAreCurrent(const ReportRows& rows) const
+{
+    if (size_t(rows.GetCount()) != GetDots().size()) return false;
+    std::vector<GridDot*> dots;
+    CollectDots(dots);
+    return dots == GetDots();
+}
+
 int32_t GridResultsReportInterface::InitRows(ReportRows& rows) const
 {
     if (m_table.HasChanges(GridDocData::CHG_DATA)) {
@@ -389,14 +468,7 @@ int32_t GridResultsReportInterface::InitRows(ReportRows& rows) const
             report.GetSortDirection() == 1)
             report.SortBy(0xFFFF, 0, 1);
         std::vector<GridDot*> dots;
-        dots.reserve(size_t(m_grid.GetEntryCount(3, 0)));
-        if (m_grid.GetReportParameter().GetOptions() & 1) {
-            AddReportRowsOrientedVisitor visitor(dots);
-            m_grid.Accept(visitor);
-        } else {
-            AddReportRowsVisitor visitor(dots);
-            m_grid.Accept(visitor);
-        }
+        CollectDots(dots);
         rows.Reserve(int32_t(dots.size()));
         for (size_t i = 0; i < dots.size(); ++i)
             rows.AddRow(ReportRow(2, int32_t(i + 1), false));
@@ -409,7 +481,19 @@ int32_t GridResultsReportInterface::InitRows(ReportRows& rows) const
     return rows.GetCount();
 }
 
+bool GridResultsReportInterface::GetCellNumber(const XColumn&, const RowData&, double&) const
+{
+    return false;
+}
+
 // ---------------------------------------------------------------- filter
+
+bool ArrayResultsReportInterface::GetCellNumber(const XColumn& column, const RowData& row,
+                                                double& number) const
+{
+    const GridDot* dot = GetRowDot(row);
+    return dot && column.Id() != 1 && GetDotNumber(column, *dot, number);
+}
 
 void ArrayResultsReportInterface::GetCellValue(const XColumn& column, const RowData& row,
                                                CellValue& cell) const
@@ -446,6 +530,15 @@ void ArrayResultsReportInterface::InitColumnUnits(ReportColumns& columns) const
 }
 
 // ---------------------------------------------------------------- slide
+
+bool SlideResultsReportInterface::GetCellNumber(const XColumn& column, const RowData& row,
+                                                double& number) const
+{
+    const unsigned short id = column.Id();
+    if (id == 57 || id == 58 || id == 59) return false;
+    const GridDot* dot = GetRowDot(row);
+    return dot && id != 1 && GetDotNumber(column, *dot, number);
+}
 
 RatioCutOff SlideResultsReportInterface::GetCutOff(short channel) const
 {

@@ -55,10 +55,17 @@ public:
                    std::vector<uint32_t>& order) const override;
     // Whether SortOrder gives orders (true); off, every sort compares rows.
     void SetOwnSortOrder(bool on) { m_ownSortOrder = on; }
+    // The number of a value column's cell of the row (double of the cell
+    // GetCellValue forms), taken from the spot's values without forming the
+    // cell; false where the cell is to be formed.
+    virtual bool GetCellNumber(const XColumn& column, const RowData& row, double& number) const;
     void NotifySelectionWillChange() override {}
     void NotifySelectionChanged() override;
     void NotifyColumnChanged(const XColumn& column) override;
     int32_t InitRows(ReportRows& rows) const override;
+    // Whether the rows are those InitRows would make now: one per spot of
+    // the grid, of the spots in the order it walks them.
+    bool RowsAreCurrent(const ReportRows& rows) const;
 
     GridDocData& GetResultData() const { return m_table; }
     GridData& GetGrid() const { return m_grid; }
@@ -66,6 +73,8 @@ public:
 protected:
     // The value getter from the normalisation's "Value".
     void InitValueGetter() const;
+    // The spots in the order of the rows InitRows makes.
+    void CollectDots(std::vector<GridDot*>& dots) const;
     // The variant's column set when the list is empty, starting at 1.
     void AddColumnSet(ReportColumns& columns, void (*set)(ReportColumns&, short&)) const;
     // The spots' serial indices on the levels 2, 1, 0 and -1 in turn.
@@ -107,8 +116,26 @@ private:
     };
     // The key of a row while a sort runs; null otherwise.
     const SortKey* KeyOf(const RowData& row) const;
+    // A row's comparison in SortOrder, and its place among the rows.
+    struct SortItem
+    {
+        double number;
+        int32_t key[5];
+        uint32_t place;
+    };
+    static bool SameTuple(const SortItem& a, const SortItem& b);
+    // The last order SortOrder gave: by the column and direction, every
+    // spot's tuple by spot, and the spots in their sorted order.
+    struct SortMemo
+    {
+        unsigned short id = 0;
+        int direction = 0;
+        std::vector<SortItem> keys;
+        std::vector<uint32_t> sorted;
+    };
     mutable std::vector<SortKey> m_sortKeys;
     mutable std::vector<double> m_sortNumbers;
+    mutable SortMemo m_sortMemo;
     bool m_ownSortOrder = true;
 };
 
@@ -117,6 +144,7 @@ class ArrayResultsReportInterface : public GridResultsReportInterface
 public:
     using GridResultsReportInterface::GridResultsReportInterface;
     void GetCellValue(const XColumn& column, const RowData& row, CellValue& cell) const override;
+    bool GetCellNumber(const XColumn& column, const RowData& row, double& number) const override;
     void InitColumns(ReportColumns& columns) const override;
     void InitColumnUnits(ReportColumns& columns) const override;
 };
@@ -126,6 +154,8 @@ class SlideResultsReportInterface : public GridResultsReportInterface
 public:
     using GridResultsReportInterface::GridResultsReportInterface;
     void GetCellValue(const XColumn& column, const RowData& row, CellValue& cell) const override;
+    // Not for the ratio columns.
+    bool GetCellNumber(const XColumn& column, const RowData& row, double& number) const override;
     void InitColumns(ReportColumns& columns) const override;
     void InitColumnUnits(ReportColumns& columns) const override;
 

@@ -91,12 +91,16 @@ int32_t ColonyDocData::SearchAreaEventHdl(OverlayEvent* event)
             sa.SetAreaOverlay(o);
             o->StateSet(OVRSTATE_SELECTED, true);
             m_areaSet = true;
+            // A drawn, moved or removed area is a change of the evaluation
+            // that closing and a study change must ask about.
+            SetDirty();
             if (XApp* app = XApp::Get()) app->ChangeMouse(1901);
         }
         return 1;
     }
     case OVREVT_CHANGED:
         RebuildSegments(event->GetOverlay() ? event->GetOverlay() : area);
+        SetDirty();
         return 1;
     case OVREVT_EDITOR_END:
         SendChanged();
@@ -139,6 +143,7 @@ int32_t ColonyDocData::SearchAreaEventHdl(OverlayEvent* event)
         if (area && area->IsSelected()) {
             sa.SetAreaOverlay(OverlayPtr());
             m_areaSet = false;
+            SetDirty();
             return 1;
         }
         return 0;

@@ -191,6 +191,13 @@ T_RECTANGLE<int32_t> MicrotiterEditor::WellClip(int32_t well) const
 
 DragAction* MicrotiterEditor::GetDragAction(const T_POINT<short>& point)
 {
+    // The library's scaling from the press would make one plate unit the
+    // drag's size, and the outline of 1.32 x 0.88 units a third larger
+    // than the drag.
+    if (m_mode == OVREDIT_CREATE_DRAG) {
+        XOverlayEditor::ScaleBy(1.0, 1.0, true, true);
+        return new PlateDragAction(*this, m_output->toRaw(point));
+    }
     if (m_mode != OVREDIT_EDGES) return XScaleableEditor::GetDragAction(point);
     // A dragged well frees the plate's aspect for the rest of the editing.
     SetOptions(OVREDITOR_FIXED_RATIO, false);
@@ -202,6 +209,22 @@ DragAction* MicrotiterEditor::GetDragAction(const T_POINT<short>& point)
     clip.Justify();
     action->SetClipRect(clip);
     return action;
+}
+
+// ------------------------------------------------------------ PlateDragAction
+
+PlateDragAction::PlateDragAction(MicrotiterEditor& editor, const LPoint& anchor)
+    : DragAction(editor, anchor), m_anchor(anchor)
+{
+}
+
+void PlateDragAction::drag(const LPoint& point)
+{
+    if (auto* plate = dynamic_cast<MicrotiterOverlay*>(m_editor.GetWorkingCopy().get())) {
+        plate->SpanOutline(DPoint(m_anchor.X(), m_anchor.Y()), DPoint(point.X(), point.Y()));
+        m_editor.InitBounds();
+    }
+    DragAction::drag(point);
 }
 
 // -------------------------------------------------------------- CSADragAction

@@ -6,9 +6,11 @@
 //   the centre and the pointer, Delete removes the divider under it;
 // - RectangularSearchAreaEditor: the same for the dividers of a
 //   rectangular dish, added near its sides;
-// - MicrotiterEditor: in edge mode a press on a well drags its centre
-//   within the middle half of its grid cell; elsewhere the plate itself is
-//   moved, scaled (keeping its aspect until a well was dragged) or rotated.
+// - MicrotiterEditor: a new plate is drawn by dragging from corner to
+//   corner of its outline (the cells of its wells tile it); in edge mode a
+//   press on a well drags its centre within the middle half of its grid
+//   cell; elsewhere the plate itself is moved, scaled (keeping its aspect
+//   until a well was dragged) or rotated.
 // A change of an existing area is saved as a ChangeSearchAreaCommand, whose
 // undo gives back the segments from before with their colonies.
 
@@ -74,7 +76,8 @@ public:
     MicrotiterEditor(XOutput& output, const std::shared_ptr<XOverlayData>& overlay);
     ~MicrotiterEditor() override;
 
-    // Mode 3: a press on a well drags its centre.
+    // Mode 2: the drag from the press spans the plate's outline; mode 3: a
+    // press on a well drags its centre.
     DragAction* GetDragAction(const SV::T_POINT<short>& point) override;
 
     // The image rectangle (middle half of its cell) a well's centre moves in.
@@ -85,6 +88,18 @@ public:
 
 protected:
     void AddDivider(const SV::T_POINT<int32_t>&) override {}
+};
+
+// The drag from corner to corner of a new plate's outline.
+class PlateDragAction : public DragAction
+{
+public:
+    PlateDragAction(MicrotiterEditor& editor, const SV::T_POINT<int32_t>& anchor);
+    uint16_t Id() const override { return 2; }
+    void drag(const SV::T_POINT<int32_t>& point) override;
+
+private:
+    SV::T_POINT<int32_t> m_anchor;
 };
 
 // The drag across the diameter of a new circular dish.

@@ -432,6 +432,18 @@ DPair MicrotiterOverlay::LayoutCenter(int32_t row, int32_t column) const
     return DPair(column * cw + cw * 0.5, row * ch + ch * 0.5);
 }
 
+void MicrotiterOverlay::SpanOutline(const DPoint& from, const DPoint& to)
+{
+    const double dx = to.X() - from.X(), dy = to.Y() - from.Y();
+    if (!(m_width > 0 && m_height > 0)) return;
+    const double s = std::max(std::fabs(dx) / m_width, std::fabs(dy) / m_height);
+    if (!(s > 0) || !std::isfinite(s)) return;
+    const double left = dx < 0 ? from.X() - s * m_width : from.X();
+    const double top = dy < 0 ? from.Y() - s * m_height : from.Y();
+    SetTransformator(LinXForm(s, 0, left, 0, s, top));
+    recalcBounds();
+}
+
 void MicrotiterOverlay::Layout()
 {
     m_wells.assign(size_t(m_rows) * size_t(m_columns), nullptr);

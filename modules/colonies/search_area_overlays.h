@@ -228,6 +228,11 @@ public:
     const std::vector<std::shared_ptr<WellOverlay>>& GetWells() const { return m_wells; }
     // The centre of well (i, j) by the layout rule, in plate units.
     DPair LayoutCenter(int32_t row, int32_t column) const;
+    // Places the plate, unturned, so that its outline (where the cells of
+    // its wells end) reaches from the corner `from` (image pixels) towards
+    // `to`, keeping its aspect: the side that the drag spans further in
+    // plate units decides the size. Nothing changes when the two are one.
+    void SpanOutline(const DPoint& from, const DPoint& to);
 
 protected:
     // Every well replaced by a copy of its own (a clone owns new wells).

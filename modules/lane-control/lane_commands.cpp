@@ -141,7 +141,7 @@ bool ChangeLaneCommand::TrailBandChanges()
 
 BaseSearchCommand::BaseSearchCommand(XData& data) : ChangeLaneCommand(data)
 {
-    EnableUndo(SV::String("Search Base"), true, true);
+    EnableUndo(SV::String("Search Baseline"), true, true);
 }
 
 BaseSearchCommand::~BaseSearchCommand() = default;
@@ -198,7 +198,7 @@ bool BaseSearchCommand::Redo()
 
 DeleteLaneBaseCommand::DeleteLaneBaseCommand(XData& data) : ChangeLaneCommand(data)
 {
-    EnableUndo(SV::String("Delete Base"), true, true);
+    EnableUndo(SV::String("Delete Baseline"), true, true);
 }
 
 DeleteLaneBaseCommand::~DeleteLaneBaseCommand() = default;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -229,7 +230,13 @@ void Dialog::ImplOpening()
         pFocus->isVisibleTo(pFrame))
         return; // the program chose the control
     const std::vector<Window*> aStops = ImplGetTabStops();
-    if (!aStops.empty()) aStops.front()->ImplGetWidget()->setFocus(Qt::TabFocusReason);
+    if (aStops.empty()) return;
+    QWidget* pFirst = aStops.front()->ImplGetWidget();
+    pFirst->setFocus(Qt::TabFocusReason);
+    // The window system selects the text of the field it gives the first
+    // focus, so that typing replaces the value shown; the focus arrives
+    // only once the dialog is shown, for another reason.
+    if (auto* pLine = qobject_cast<QLineEdit*>(pFirst)) pLine->selectAll();
 }
 
 bool Dialog::ImplDialogKey(const KeyEvent& rKEvt)

@@ -58,6 +58,16 @@ void* VirtualAlloc(void* address, size_t size, DWORD allocationType, DWORD prote
     return p;
 }
 
+BOOL PrefetchVirtualMemory(void* address, size_t size)
+{
+    if (!address || size == 0) return FailWith(ERROR_INVALID_PARAMETER);
+#ifdef MADV_POPULATE_WRITE
+    return madvise(address, size, MADV_POPULATE_WRITE) == 0 ? 1 : FailWith(ERROR_NOT_ENOUGH_MEMORY);
+#else
+    return FailWith(ERROR_INVALID_PARAMETER);
+#endif
+}
+
 BOOL VirtualFree(void* address, size_t size, DWORD freeType)
 {
     if (!address || size != 0 || freeType != MEM_RELEASE) return FailWith(ERROR_INVALID_PARAMETER);

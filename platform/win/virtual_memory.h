@@ -21,5 +21,10 @@ void* VirtualAlloc(void* address, size_t size, DWORD allocationType, DWORD prote
 // Releases a whole block (size 0, MEM_RELEASE, as on Windows); false for an
 // address that is not a block's start.
 BOOL VirtualFree(void* address, size_t size, DWORD freeType);
+// Maps the pages of a range of a block in advance, writable, leaving what
+// they hold (PrefetchVirtualMemory): the system's work of a first touch done
+// before it. False where the system cannot; the pages are then mapped when
+// first touched, as always.
+BOOL PrefetchVirtualMemory(void* address, size_t size);
 
 } // namespace Win

@@ -1,7 +1,8 @@
 # The steps of each guide page's pictures, sourced by scripts/guide-shots
 # (its helpers: vexa_start, study, menu, keys, at, drag, window, shot,
 # vexa_quit). Places are of the main window's inside on guide-shots' screen
-# of 1024 x 768; the images are those of scripts/guide/images.py.
+# of 1024 x 768; the images are those of examples/ (and the few that
+# guide-shots makes beside them).
 
 steps_index() {
     vexa_start gel-1d.tif
@@ -106,7 +107,7 @@ inverted_levels() {
 
 steps_2d_densitometry() {
     in_mode "2D Densitometry"
-    vexa_start blot.tif
+    vexa_start dot-blot-dilution.tif
     bright_warning
     inverted_levels
     # Evaluation > Region Determination: "New Circular Region" and a circle
@@ -165,7 +166,7 @@ wait_file() {
 
 steps_files() {
     in_mode "2D Densitometry"
-    vexa_start blot.tif
+    vexa_start dot-blot-dilution.tif
     bright_warning
     inverted_levels
     menu alt+a Down Down Down Return
@@ -181,7 +182,7 @@ steps_files() {
     dialog=$(window '^Save Evaluation As')
     shot files-save "$dialog"
     keys Return
-    wait_file "$home/blot.vdx"
+    wait_file "$home/dot-blot-dilution.vdx"
     # File > Export (the region report open), its "2D Region Report".
     menu alt+f e
     shot files-export
@@ -352,7 +353,7 @@ steps_images() {
     shot images-display
     vexa_quit
     # An image that is mostly bright: the warning, the image attributes.
-    vexa_start blot.tif
+    vexa_start dot-blot-dilution.tif
     bright_warning images-bright
     inverted_levels images-attributes
     vexa_quit
@@ -365,7 +366,7 @@ steps_images() {
 # audit trail.
 steps_gxp() {
     in_mode "2D Densitometry+"
-    vexa_start blot.tif
+    vexa_start dot-blot-dilution.tif
     bright_warning
     # Options > Create User Registration..., the Administrator's password.
     at 183 8
@@ -452,7 +453,7 @@ steps_gxp() {
     keys ctrl+s
     window '^Save Evaluation As' >/dev/null
     keys Return
-    wait_file "$home/blot.vdx"
+    wait_file "$home/dot-blot-dilution.vdx"
     at 855 33
     shot gxp-finished
     # Evaluation > Region Determination, the arrow, the region chosen and

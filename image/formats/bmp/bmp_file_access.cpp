@@ -2,7 +2,9 @@
 
 #include "base/geometry/d_point.h"
 #include "base/persist/file_io.h"
+#include "base/persist/file_problem.h"
 #include "base/time_util.h"
+#include "image/access/declared_size.h"
 #include "image/bitmap/packed_dib.h"
 #include "platform/sv/color.h"
 #include "platform/sv/dir_entry.h"
@@ -177,11 +179,21 @@ XERROR BmpFileAccess::readHeader()
         (bits != 8 && bits != 16 && bits != 24 && bits != 48) || compression != 0 || width <= 0 ||
         height <= 0)
         return XERR_BADFORMAT;
-    if (width > kMaxSize || height > kMaxSize) return XERR_MEMORY;
     ImageFormatInfo& f = GetFormatInfo();
     const int bytes = bits / 8;
     f.SetWidth(width);
     f.SetHeight(height);
+    f.SetBitsPerPixel(short(bits));
+    // A header that declares more pixels than the file holds is damaged
+    // (or hostile): it is refused with what it declares, before the size
+    // limit, which is for files that hold their pixels.
+    const SV::String refusal = DeclaredSize::CheckFileSize(f, sizeOfFile64(handle), 1);
+    if (!refusal.IsEmpty()) {
+        DeclaredSize::ShowRefusal(f.GetFormatName(), refusal);
+        NoteFileProblemShown(GetFileInfo().GetImageFileName().GetStr());
+        return XERR_BADFORMAT;
+    }
+    if (width > kMaxSize || height > kMaxSize) return XERR_MEMORY;
     f.SetPhotometric(bits == 8 || bits == 16 ? 0 : 2);
     f.SetBitsPerPixel(short(bits));
     f.SetBitsPerSample(bits == 8 || bits == 24 ? 8 : 16);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 const uint32_t TIFFImageAccess::kTextTags[TEXT_COUNT] = {
     TIFFTAG_DATETIME, TIFFTAG_SOFTWARE, TIFFTAG_ARTIST,
@@ -143,7 +144,7 @@ TIFFImageAccess::TIFFImageAccess(const ImageFileAccess& file) : ImageFileAccess(
 
 TIFFImageAccess::TIFFImageAccess(const TIFFImageAccess& other)
     : ImageFileAccess(other), m_offset(other.m_offset), m_valueMask(other.m_valueMask),
-      m_pixelScale(other.m_pixelScale)
+      m_pixelScale(other.m_pixelScale), m_separate(other.m_separate)
 {
     SetFormatDescription(other.GetFormatDescription());
     for (int i = 0; i < TEXT_COUNT; ++i)
@@ -165,6 +166,9 @@ TIFFImageAccess::~TIFFImageAccess()
 
 void TIFFImageAccess::closeHandle()
 {
+    for (TIFF* plane : m_planes)
+        TIFFClose(plane);
+    m_planes.clear();
     if (m_tiff) TIFFClose(m_tiff);
     m_tiff = nullptr;
     m_handle = -1;
@@ -299,9 +303,13 @@ XERROR TIFFImageAccess::readTiffDir()
 
     // TIFFReadScanline delivers the stored line: it must be exactly the
     // line the image library allocates for the header (a small
-    // MaxSampleValue on 16-bit data, grey with extra samples, separate
-    // planes, subsampled YCbCr, packed 9 to 15 bits and tiles differ).
-    const uint64_t stored = uint64_t(TIFFScanlineSize64(tif));
+    // MaxSampleValue on 16-bit data, grey with extra samples, grey or
+    // subsampled YCbCr in separate planes, packed 9 to 15 bits and tiles
+    // differ). RGB in separate planes gives one plane's line per sample.
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &planar);
+    m_separate = planar == PLANARCONFIG_SEPARATE && photometric == PHOTOMETRIC_RGB;
+    const uint64_t stored = uint64_t(TIFFScanlineSize64(tif)) * (m_separate ? samples : 1u);
     if (TIFFIsTiled(tif) || stored == 0 || stored != uint64_t(f.GetLineSize())) {
         ShowTiffError(kInvalidFormat, GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
@@ -514,7 +522,11 @@ XERROR TIFFImageAccess::readLine(int32_t line, void* buffer)
 {
     const ImageFormatInfo& f = GetFormatInfo();
     if (!m_tiff || line < 0 || line >= f.GetHeight()) return XERR_READ;
-    if (TIFFReadScanline(m_tiff, buffer, uint32_t(line), 0) < 0) return XERR_READ;
+    if (m_separate) {
+        if (const XERROR e = readSeparateLine(line, buffer)) return e;
+    } else if (TIFFReadScanline(m_tiff, buffer, uint32_t(line), 0) < 0) {
+        return XERR_READ;
+    }
     // A mask of all 16 bits changes nothing: no pass over the line for it.
     if (f.GetBitsPerSample() >= 9 && f.GetBitsPerSample() <= 16 && m_valueMask != 0xFFFF) {
         auto* p = static_cast<uint16_t*>(buffer);
@@ -522,6 +534,38 @@ XERROR TIFFImageAccess::readLine(int32_t line, void* buffer)
         const uint16_t mask = m_valueMask;
         for (size_t i = 0; i < n; ++i)
             p[i] &= mask;
+    }
+    return XERR_NONE;
+}
+
+XERROR TIFFImageAccess::readSeparateLine(int32_t line, void* buffer)
+{
+    const ImageFormatInfo& f = GetFormatInfo();
+    const size_t samples = size_t(f.GetSamplesPerPixel());
+    const size_t width = size_t(f.GetWidth());
+    const size_t plane = size_t(TIFFScanlineSize64(m_tiff));
+    const size_t bytes = width ? plane / width : 0; // of one sample: 1 or 2
+    if (samples < 2 || (bytes != 1 && bytes != 2) || plane != width * bytes) return XERR_READ;
+    try {
+        while (m_planes.size() + 1 < samples) {
+            TIFF* handle =
+                TiffStream::Open(m_handle, "rh", GetFileInfo().GetImageFileName().GetStr());
+            if (!handle) return XERR_READ;
+            m_planes.push_back(handle);
+            if (!TIFFSetSubDirectory(handle, m_offset)) return XERR_READ;
+        }
+        m_planeLine.resize(plane);
+    } catch (const std::bad_alloc&) {
+        return XERR_MEMORY;
+    }
+    auto* out = static_cast<unsigned char*>(buffer);
+    for (size_t s = 0; s < samples; ++s) {
+        TIFF* handle = s == 0 ? m_tiff : m_planes[s - 1];
+        if (TIFFReadScanline(handle, m_planeLine.data(), uint32_t(line), uint16_t(s)) < 0)
+            return XERR_READ;
+        const unsigned char* in = m_planeLine.data();
+        for (size_t x = 0; x < width; ++x)
+            std::memcpy(out + (x * samples + s) * bytes, in + x * bytes, bytes);
     }
     return XERR_NONE;
 }

@@ -66,6 +66,9 @@ private:
     XERROR readTiffDir();
     void deriveProperties();
     void closeHandle();
+    // One line of a colour image stored in separate planes, its samples
+    // put side by side as the image line holds them.
+    XERROR readSeparateLine(int32_t line, void* buffer);
 
     struct tiff* m_tiff = nullptr;
     int m_handle = -1; // the file handle m_tiff reads through; -1 while closed
@@ -73,6 +76,12 @@ private:
     SV::String m_texts[TEXT_COUNT];
     uint16_t m_valueMask = 255;
     double m_pixelScale = 0;
+    // Separate planes (PlanarConfiguration 2): each further plane is read
+    // through a libtiff handle of its own, so that every handle reads its
+    // plane's strips in order; the bytes of one plane's line.
+    bool m_separate = false;
+    std::vector<struct tiff*> m_planes;
+    std::vector<unsigned char> m_planeLine;
 };
 
 // Shows the plug-in's message box over the application window ("TIFF

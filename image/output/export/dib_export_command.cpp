@@ -4,6 +4,7 @@
 #include "framework/app/x_app.h"
 #include "gui/gdi_util.h"
 #include "image/access/image_file_access.h"
+#include "image/bitmap/dib_colour_reduction.h"
 #include "image/bitmap/packed_dib.h"
 #include "image/output/export/export_band_capture.h"
 #include "image/output/info/palette_device.h"
@@ -258,6 +259,15 @@ bool DIBExportToFileCommand::ExportInternalDIBFormat(DIBFileFormat format)
 {
     std::unique_ptr<PackedDIB> dib(GetExportDIB(true));
     if (!dib) return false;
+    // A GIF holds 256 colours: a true-colour picture (a colour composite)
+    // is written with a colour table of its own.
+    if (format == DIB_FORMAT_GIF && dib->GetDIBType() != PackedDIB::DIB_PAL8) {
+        dib = DIBColourReduction::ToPalette(*dib);
+        if (!dib) {
+            XErrorMessage(XERR_MEMORY, m_fileName.GetStr());
+            return false;
+        }
+    }
     const XERROR e = dib->WriteToFile(
         m_fileName, format == DIB_FORMAT_GIF ? PackedDIB::DIB_FILE_GIF : PackedDIB::DIB_FILE_BMP);
     if (e != XERR_NONE) {

@@ -10,6 +10,7 @@
 #include "modules/1d-evaluation/tests/d1_fixture.h"
 
 #include "base/progress.h"
+#include "bench/d1_sampling_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,63 @@ TEST_F(Sampling, LanesSampledTogetherEqualEachLaneSampledAlone)
                             << what;
                     }
                 }
+    }
+}
+
+TEST_F(Sampling, TheSamplingBenchmarksKernelsDoWhatTheirNamesSay)
+{
+    // The sampling benchmark's set-up (bench/d1_sampling_setup.h) on a small
+    // image: its lanes cover w columns each side by side; lane by lane and
+    // together they build every lane's profile (raw, work, view and
+    // smoothed stages of one sample per line, the total band their sum),
+    // each sample the sum of the lane's columns on its line; the pass alone
+    // fills its arrays with the same sums and builds no profile.
+    D1Sampling::Setup setup;
+    setup.height = 120;
+    setup.lanes = 5;
+    const std::string tiff = Tiff("bench.tif", setup.Width(), setup.height, 16,
+                                  [](int x, int y) { return Scatter(x, y, 16); });
+    std::vector<std::vector<double>> sums(size_t(setup.lanes),
+                                          std::vector<double>(size_t(setup.height)));
+    for (int32_t k = 0; k < setup.lanes; ++k)
+        for (int32_t y = 0; y < setup.height; ++y)
+            for (int32_t x = setup.First(k); x < setup.First(k) + setup.laneWidth; ++x)
+                sums[size_t(k)][size_t(y)] += Scatter(x, y, 16);
+    for (bool cached : {false, true}) {
+        d1test::ImageFile image(tiff, cached);
+        ASSERT_EQ(image.error, XERR_NONE);
+        const XOutput output = D1Sampling::OutputOf(image.image);
+        for (int kernel = 0; kernel < 3; ++kernel) {
+            const auto lanes = D1Sampling::Lanes(setup);
+            ASSERT_EQ(lanes.size(), size_t(setup.lanes));
+            std::vector<std::vector<double>> got;
+            if (kernel == 2) {
+                D1Sampling::Pass pass(lanes);
+                ASSERT_TRUE(pass.Run(*image.image.GetImageRawData()));
+                got = pass.values;
+                EXPECT_EQ(D1Sampling::Built(lanes, image.image).rfind("0 profiles built", 0), 0u);
+            } else {
+                ASSERT_EQ(kernel == 0 ? D1Sampling::SampleEach(lanes, image.image, output)
+                                      : D1Sampling::SampleTogether(lanes, image.image, output),
+                          XERR_NONE);
+                for (const auto& lane : lanes) {
+                    const ImgProfile& p = *lane->GetImgProfile(0);
+                    ASSERT_EQ(p.GetRawData().GetCount(), size_t(setup.height));
+                    EXPECT_TRUE(p.GetWorkData().SharesSamples(p.GetRawData()));
+                    EXPECT_TRUE(p.GetViewData().SharesSamples(p.GetRawData()));
+                    EXPECT_TRUE(p.GetSmoothData().SharesSamples(p.GetRawData()));
+                    double total = 0;
+                    for (double v : p.GetRawData().Y())
+                        total += v;
+                    EXPECT_EQ(p.PeakAt(PEAK_TOTAL)->GetIntegral(), total);
+                    got.push_back(p.GetRawData().Y());
+                }
+                EXPECT_EQ(D1Sampling::Built(lanes, image.image),
+                          "5 profiles built of 120 samples, image 240x120 " +
+                              std::string(cached ? "behind the line cache" : "in memory"));
+            }
+            EXPECT_EQ(got, sums) << "kernel " << kernel << (cached ? ", cached" : "");
+        }
     }
 }
 

@@ -199,6 +199,15 @@ TEST_F(ResultTable, AValueColumnSortsByItsCellsThenBySerialIndex)
     }
 }
 
+// The rows' spot numbers in the table's order.
+std::vector<int32_t> RowsInOrder(GridDocData& table)
+{
+    std::vector<int32_t> rows;
+    for (int32_t r = 0; r < table.GetRowCount(); ++r)
+        rows.push_back(table.GetRowDataAtIndex(r));
+    return rows;
+}
+
 TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
 {
     // A sort forms the spots' order keys and a number column's values once;
@@ -227,10 +236,7 @@ TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
         table.UpdateChanges(GridDocData::CHG_OVERLAY);
         table.SortBy(id, 0, direction);
         iface->SetOwnSortOrder(true);
-        std::vector<int32_t> rows;
-        for (int32_t r = 0; r < table.GetRowCount(); ++r)
-            rows.push_back(table.GetRowDataAtIndex(r));
-        return rows;
+        return RowsInOrder(table);
     };
     fill(true);
     for (unsigned short id : {4, 2, 23}) {
@@ -250,21 +256,53 @@ TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
                              (oriented ? ", oriented" : ""));
                 const XColumn* column = table.GetColumns().ColumnById(id);
                 ASSERT_NE(column, nullptr);
-                std::vector<int32_t> expected;
-                for (int32_t r = 0; r < table.GetRowCount(); ++r)
-                    expected.push_back(table.GetRowDataAtIndex(r));
+                std::vector<int32_t> expected = RowsInOrder(table);
                 std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
                     return iface->DoCompareRows(*column, a, b, direction) < 0;
                 });
                 table.SortBy(id, 0, direction);
-                std::vector<int32_t> got;
-                for (int32_t r = 0; r < table.GetRowCount(); ++r)
-                    got.push_back(table.GetRowDataAtIndex(r));
-                EXPECT_EQ(got, expected);
+                EXPECT_EQ(RowsInOrder(table), expected);
                 EXPECT_EQ(sortedRows(id, direction, true), sortedRows(id, direction, false));
                 EXPECT_EQ(sortedRows(id, direction, true), expected);
             }
         }
+    }
+}
+
+TEST_F(ResultTable, ResortsFollowTheValuesAsThePlainComparison)
+{
+    // A sort by the same column the same way keeps the last order only
+    // while no spot's key changed: after values change (some, or none),
+    // and from rows left in another column's order, every resort puts the
+    // rows where a stable sort by the interface's own comparison does.
+    XData* data = SpotData(nullptr, 7, 12);
+    GridDocData& table = Table(data);
+    auto* iface = dynamic_cast<GridResultsReportInterface*>(table.GetReportInterface());
+    ASSERT_NE(iface, nullptr);
+    std::mt19937 random(2207);
+    const std::vector<GridDot*> dots = gridtest::Dots(table.GetArrayData());
+    for (GridDot* dot : dots) {
+        dot->GetValues(0).SetArea(10);
+        dot->GetValues(0).SetIntegral(double(random() % 9));
+    }
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const short direction = round % 3 == 2 ? short(-1) : short(1);
+        if (round % 4 == 1)
+            for (GridDot* dot : dots)
+                if (random() % 5 == 0) dot->GetValues(0).SetIntegral(double(random() % 9));
+        if (round % 4 == 3) table.SortBy(2, 0, -1);
+        const XColumn* column = table.GetColumns().ColumnById(4);
+        ASSERT_NE(column, nullptr);
+        std::vector<int32_t> expected = RowsInOrder(table);
+        std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+            return iface->DoCompareRows(*column, a, b, direction) < 0;
+        });
+        if (table.GetSortColumnId() == 4 && table.GetSortDirection() == direction)
+            table.Resort();
+        else
+            table.SortBy(4, 0, direction);
+        EXPECT_EQ(RowsInOrder(table), expected);
     }
 }
 

@@ -286,20 +286,38 @@ TEST_F(SettingCommands, ABackgroundChangeOnACalculatedArrayIsUndoneExactly)
     GridData& grid = table.GetArrayData();
     ASSERT_EQ(grid.CountDotsWithProperty(&GridDot::HasBackground), 24);
     ASSERT_EQ(grid.CountDotsWithProperty(&GridDot::HasNormalized), 24);
+    int k = 0;
+    for (GridDot* dot : Spots(data))
+        dot->GetValues(0).SetBackground(double((k++ * 7) % 11) * 50);
     const auto calculated = Values(data);
+    // The rows sorted by "Integral-Bkg": the values restored, the rows
+    // (kept, not made anew) stand in the order of the values again.
+    (void)table.SortBy(8, 0, 1);
+    auto rows = [&]() {
+        std::vector<int32_t> r;
+        for (int32_t i = 0; i < table.GetRowCount(); ++i)
+            r.push_back(table.GetRowDataAtIndex(i));
+        return r;
+    };
+    const std::vector<int32_t> byBackground = rows();
 
     ASSERT_TRUE(ChangeBkgModeCommand(*data, &table, BackgroundParameter::BKGMODE_NON_SPOT).Do());
     EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::HasBackground), 0);
     EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::HasNormalized), 0);
+    table.Resort();
+    const std::vector<int32_t> withoutBackground = rows();
+    ASSERT_NE(withoutBackground, byBackground);
     UndoBuffer& undo = data->GetUndoBuffer();
     for (int round = 0; round < 2; ++round) {
         undo.Undo();
         EXPECT_EQ(grid.GetBackgroundParameter().GetMode(),
                   BackgroundParameter::BKGMODE_LOCAL_DOT_RING);
         EXPECT_EQ(Values(data), calculated) << "every value back, bit for bit";
+        EXPECT_EQ(rows(), byBackground);
         undo.Redo();
         EXPECT_EQ(grid.GetBackgroundParameter().GetMode(), BackgroundParameter::BKGMODE_NON_SPOT);
         EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::HasBackground), 0);
+        EXPECT_EQ(rows(), withoutBackground);
     }
     EXPECT_EQ(table.GetRowCount(), 24);
 }

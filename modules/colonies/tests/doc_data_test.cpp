@@ -352,6 +352,29 @@ TEST_F(DocDataTest, RegressionWidestValuesFitTheirColumns)
     EXPECT_EQ(shown, 7);
 }
 
+// Regression: a drawn 24-well search area left the evaluation unchanged, so
+// a study change (and closing) let it go without a question. Drawing,
+// changing and removing the area each change the evaluation.
+TEST_F(ColonyTest, TheSearchAreaIsAChangeOfTheEvaluation)
+{
+    XData* data = Open(WritePlate("plate24.tif", 200, 100, [](int, int) { return 10; }));
+    ColonyDocData* colonies = Colonies(data);
+    ASSERT_FALSE(data->IsDirty()) << "a new evaluation of the image";
+    const OverlayPtr dish = Dish(100, 50, 40);
+    OverlayEvent accept(dish, OVREVT_ACCEPT, 0);
+    ASSERT_EQ(colonies->SearchAreaEventHdl(&accept), 1);
+    EXPECT_TRUE(data->IsDirty()) << "drawn";
+    data->ClearDirty();
+    OverlayEvent changed(dish, OVREVT_CHANGED, 0);
+    ASSERT_EQ(colonies->SearchAreaEventHdl(&changed), 1);
+    EXPECT_TRUE(data->IsDirty()) << "moved";
+    data->ClearDirty();
+    OverlayEvent remove(dish, OVREVT_DELETE_SELECTED, 0);
+    ASSERT_EQ(colonies->SearchAreaEventHdl(&remove), 1);
+    EXPECT_FALSE(colonies->IsAreaSet());
+    EXPECT_TRUE(data->IsDirty()) << "removed";
+}
+
 TEST_F(DocDataTest, ThePartIsStoredWithItsAreaSegmentsColoniesAndSettings)
 {
     auto bkg = Bkg(LRect(0, 0, 29, 29));

@@ -220,6 +220,57 @@ TEST_F(SearchAreaMouse, ACircularDishIsDrawnAcrossItsDiameter)
     SV::TestSupport::MouseUp(*window, DP(160, 180), SV::MOUSE_LEFT);
 }
 
+TEST_F(SearchAreaMouse, APlateIsDrawnFromCornerToCornerOfItsOutline)
+{
+    // Regression: the library's scaling made one plate unit the drag's
+    // size, so a 24-well plate's outline (1.32 x 0.88 units) came out a
+    // third larger than the drag, its wells off theirs. Wells 95 pixels
+    // apart from (60.5, 50.5): the outline from (13, 3) to (583, 383).
+    // (press, release, the outline's corners, the wells' pitch)
+    const struct
+    {
+        DP press, release;
+        double left, top, right, bottom;
+    } cases[] = {
+        {{13, 3}, {583, 383}, 13, 3, 583, 383},
+        {{583, 383}, {13, 3}, 13, 3, 583, 383},                   // dragged the other way
+        {{13, 3}, {583, 360}, 13, 3, 583, 383},                   // the wider side decides
+        {{13, 3}, {560, 383}, 13, 3, 583, 383},                   // the higher side decides
+        {{100, 100}, {375, 279}, 100, 100, 375, 100 + 275 / 1.5}, // the drag
+    };
+    for (const auto& c : cases) {
+        auto plate = std::make_shared<MicrotiterSearchArea24>();
+        XOverlayEditor* editor = Begin(plate, OVREDIT_CREATE_DRAG, c.press.X(), c.press.Y());
+        ASSERT_NE(dynamic_cast<MicrotiterEditor*>(editor), nullptr);
+        SV::TestSupport::MouseMove(
+            *window,
+            DP(short((c.press.X() + c.release.X()) / 2), short((c.press.Y() + c.release.Y()) / 2)),
+            SV::MOUSE_LEFT);
+        SV::TestSupport::MouseMove(*window, c.release, SV::MOUSE_LEFT);
+        auto* drawn = dynamic_cast<MicrotiterOverlay*>(editor->GetWorkingCopy().get());
+        ASSERT_NE(drawn, nullptr);
+        const LinXForm& t = drawn->GetTransformator();
+        const DPoint a = t.TranslateDouble(DPoint(0, 0)), b = t.TranslateDouble(DPoint(1.32, 0.88));
+        EXPECT_NEAR(a.X(), c.left, 1e-9);
+        EXPECT_NEAR(a.Y(), c.top, 1e-9);
+        EXPECT_NEAR(b.X(), c.right, 1e-9);
+        EXPECT_NEAR(b.Y(), c.bottom, 1e-9);
+        // Well A1 at the top left, the wells a sixth of the width apart and
+        // 0.16 / 0.22 of it across.
+        const double pitch = (c.right - c.left) / 6;
+        const auto& wells = drawn->GetWells();
+        ASSERT_EQ(wells.size(), 24u);
+        for (size_t k = 0; k < wells.size(); ++k) {
+            const auto centre = wells[k]->GetPixelCenter();
+            EXPECT_NEAR(centre.A(), c.left + pitch * (double(k % 6) + 0.5), 0.5) << k;
+            EXPECT_NEAR(centre.B(), c.top + pitch * (double(k / 6) + 0.5), 0.5) << k;
+        }
+        EXPECT_NEAR(wells[0]->GetPixelDiameter(), pitch * 0.16 / 0.22, 0.5);
+        SV::TestSupport::MouseUp(*window, c.release, SV::MOUSE_LEFT);
+        Key(SV::KEY_ESCAPE);
+    }
+}
+
 TEST_F(SearchAreaMouse, ADoubleClickAddsADividerOnlyInEdgeEditing)
 {
     for (OvrEditMode mode : {OVREDIT_EDGES, OVREDIT_SCALE}) {

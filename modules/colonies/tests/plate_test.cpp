@@ -276,10 +276,15 @@ TEST_P(PlateWellsTest, EveryWellHoldsExactlyItsDiscs)
     const double scale = std::stod(g["plate_scale"]), x = std::stod(g["plate_x"]),
                  y = std::stod(g["plate_y"]);
     const bool big = kind == "plate96";
+    // Laid as a drag over the plate's outline lays it: from the top left
+    // corner of its first well's cell to the bottom right of its last.
+    std::shared_ptr<MicrotiterOverlay> plate;
     if (big)
-        LayArea(data, PlacedPlate<MicrotiterSearchArea96>(scale, x, y), "Micro Titer 96");
+        plate = std::make_shared<MicrotiterSearchArea96>();
     else
-        LayArea(data, PlacedPlate<MicrotiterSearchArea24>(scale, x, y), "Micro Titer 24");
+        plate = std::make_shared<MicrotiterSearchArea24>();
+    plate->SpanOutline(DPoint(x, y), DPoint(x + 1.32 * scale, y + 0.88 * scale));
+    LayArea(data, plate, big ? "Micro Titer 96" : "Micro Titer 24");
     const SegmentList& segments = c->GetSearchArea().GetSegments();
     ASSERT_EQ(segments.size(), big ? 96u : 24u);
     Settings(*c);

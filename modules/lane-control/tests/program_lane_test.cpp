@@ -461,7 +461,7 @@ TEST_P(ProgramLane, RedoOfADrawnLaneGivesBackWhatUndoTook)
         const ProfileData raw = profile()->GetRawData();
         const double background = profile()->PeakAt(PEAK_TOTAL)->GetBackground();
 
-        EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Search Base");
+        EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Search Baseline");
         undo.Undo();
         ASSERT_NE(profile(), nullptr) << "the first undo keeps the lane";
         EXPECT_FALSE(profile()->HasBaseNodes()) << "and takes its baseline";

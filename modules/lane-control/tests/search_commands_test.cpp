@@ -72,7 +72,7 @@ TEST_F(SearchCommands, ALaneSearchFindsTheGelsLanesAndRunsTheFollowUpSearches)
     const double x0 = List(data).GetLaneAt(0)->GetLaneRegion().UnionRect().Center().X();
     EXPECT_NEAR(x0, 30, 3) << "the left lane comes first";
     EXPECT_EQ(UndoNames(data),
-              (std::vector<std::string>{"Search Peaks", "Search Base", UndoNames(data).back()}));
+              (std::vector<std::string>{"Search Peaks", "Search Baseline", UndoNames(data).back()}));
     ASSERT_EQ(data->GetUndoBuffer().PastSize(), 3u);
     data->GetUndoBuffer().Undo();
     EXPECT_EQ(BandCounts(List(data)), (std::vector<size_t>{0, 0, 0}));
@@ -212,7 +212,11 @@ TEST_F(SearchCommands, BaselinesAreSearchedOnClonesAndUndoneByLaneId)
     EXPECT_EQ(List(data).GetLaneAt(0), before);
     data->GetUndoBuffer().Redo();
     EXPECT_TRUE(List(data).GetLaneAt(0)->GetImgProfile(0)->HasBaseNodes());
-    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Search Base"));
+    // Regression: the Edit menu offered "Undo 'Search Base'".
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Search Baseline"));
+    DeleteLaneBaseCommand remove(*data);
+    ASSERT_TRUE(remove.Do());
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Delete Baseline"));
 }
 
 TEST_F(SearchCommands, BaselineTrailTextsNameTheLanes)

@@ -268,7 +268,7 @@ protected:
     }
     // Exports through the dialog, pressing OK with what it shows; the
     // dialog's original width and height are noted.
-    bool Export(XData* data, const std::string& file)
+    bool Export(XData* data, const std::string& file, const char* format = "Windows Bitmap")
     {
         onDialog = [this](SV::ModalDialog& d) {
             if (auto* e = dynamic_cast<DlgDIBExport*>(&d)) {
@@ -277,7 +277,7 @@ protected:
             }
             d.PressButton(SV::RSC_OKBUTTON, 1);
         };
-        const bool ok = doc->ExportDoc(*data, S(file), SV::String("Windows Bitmap"));
+        const bool ok = doc->ExportDoc(*data, S(file), SV::String(format));
         onDialog = nullptr;
         return ok;
     }
@@ -416,6 +416,50 @@ TEST_F(MultiChannelExportTest, TheBitmapHoldsTheVisibleChannelsInTheirColours)
     EXPECT_EQ(r, 0);
     EXPECT_GT(g, 0);
     EXPECT_GT(b, 0);
+}
+
+// Regression: a GIF of a colour composite failed ("Bad format of file") and
+// wrote nothing; only grey pictures have the 256 colours a GIF holds. The
+// composite gets a colour table of its own: Pillow reads the GIF with the
+// bitmap's colours, each channel within a few levels.
+TEST_F(MultiChannelExportTest, AColourCompositeIsWrittenAsGif)
+{
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    struct Case
+    {
+        std::vector<bool> visible;
+        int tolerance; // 0: every colour kept exactly
+    } cases[] = {{{false, true, false}, 0}, {{true, true, true}, 16}};
+    for (const Case& c : cases) {
+        SetVisible(data, c.visible);
+        const std::string bmp = dir / "composite.bmp", gif = dir / "composite.gif";
+        ASSERT_TRUE(Export(data, bmp));
+        messages.clear();
+        ASSERT_TRUE(Export(data, gif, "CompuServe GIF"));
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        const std::string out =
+            Pillow("import numpy\n"
+                   "g = Image.open(sys.argv[1])\n"
+                   "a = numpy.asarray(g.convert('RGB')).astype(int)\n"
+                   "b = numpy.asarray(Image.open(sys.argv[2]).convert('RGB')).astype(int)\n"
+                   "print(g.format, g.size[0], g.size[1], int(numpy.abs(a - b).max()),\n"
+                   "      len(set(map(tuple, b.reshape(-1, 3)))))\n",
+                   gif + " " + bmp);
+        char format[16] = {};
+        int w = 0, h = 0, diff = -1, colours = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "%15s %d %d %d %d", format, &w, &h, &diff, &colours), 5)
+            << out;
+        EXPECT_STREQ(format, "GIF");
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 30);
+        if (c.tolerance == 0) {
+            EXPECT_LE(colours, 256);
+        } else {
+            EXPECT_GT(colours, 256) << "a picture of more colours than a GIF holds";
+        }
+        EXPECT_LE(diff, c.tolerance) << out;
+    }
 }
 
 TEST_F(MultiChannelExportTest, ATurnedViewExportsTurned)

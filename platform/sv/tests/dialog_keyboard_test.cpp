@@ -166,6 +166,35 @@ TEST_F(DialogKeyboardTest, FocusAtOpenAndTabOrderFollowTheResource)
     EXPECT_EQ(backward, wantBackward) << "Shift+Tab goes back round the start";
 }
 
+// Regression: the value a dialog opened with ("0.00" in Enter Standard) was
+// not selected, so the number typed was appended to it. The field the focus
+// goes to first is selected whole, as the window system does it; a control
+// the program gave the focus is left as the program set it.
+TEST_F(DialogKeyboardTest, TheFirstFieldsTextIsSelectedSoTypingReplacesIt)
+{
+    DlgKeys dlg(pMain.get());
+    dlg.aFirst.SetText(String("0.00"));
+    dlg.aSecond.SetText(String("kept"));
+    Run(dlg, [&](ModalDialog&) {
+        EXPECT_TRUE(dlg.aFirst.HasFocus());
+        EXPECT_EQ(dlg.aFirst.GetSelected().StdString(), "0.00");
+        EXPECT_TRUE(TestSupport::TypeText("5"));
+        EXPECT_TRUE(TestSupport::TypeKey(KEY_ESCAPE));
+    });
+    EXPECT_EQ(dlg.aFirst.GetText().StdString(), "5");
+
+    DlgKeys chosen(pMain.get());
+    chosen.aSecond.SetText(String("kept"));
+    chosen.aSecond.GrabFocus();
+    chosen.aSecond.SetSelection(Selection(4, 4));
+    Run(chosen, [&](ModalDialog&) {
+        EXPECT_TRUE(chosen.aSecond.HasFocus());
+        EXPECT_TRUE(TestSupport::TypeText("!"));
+        EXPECT_TRUE(TestSupport::TypeKey(KEY_ESCAPE));
+    });
+    EXPECT_EQ(chosen.aSecond.GetText().StdString(), "kept!");
+}
+
 // A control the program gave the focus keeps it when the dialog opens (the
 // password field of the login when the last user is filled in); Return
 // presses the default button, or the push button that has the focus.

@@ -170,13 +170,15 @@ TEST_F(BmpTest, ColourTablesFollowTheHeadersOwnSizeAndAreClamped)
 TEST_F(BmpTest, DamagedOrUnsupportedHeadersAreRefused)
 {
     // Wrong type, planes, depth or compression (run-length) give 18, sizes
-    // of 0 or below (also top-down) 18, a size above 32,767 gives 37, a
-    // cut header 11.
+    // of 0 or below (also top-down) 18, a size above 32,767 in a file that
+    // holds its pixels gives 37, a size the file cannot hold 18 with what
+    // it declares, a cut header 11.
     struct Case
     {
         const char* what;
         void (*change)(BmpBytes&);
         XERROR error;
+        const char* message = nullptr;
     };
     const Case cases[] = {
         {"planes", [](BmpBytes& b) { b.planes = 2; }, XERR_BADFORMAT},
@@ -186,8 +188,35 @@ TEST_F(BmpTest, DamagedOrUnsupportedHeadersAreRefused)
         {"core header", [](BmpBytes& b) { b.headerSize = 12; }, XERR_BADFORMAT},
         {"top-down", [](BmpBytes& b) { b.height = -2; }, XERR_BADFORMAT},
         {"width 0", [](BmpBytes& b) { b.width = 0; }, XERR_BADFORMAT},
-        {"width 32768", [](BmpBytes& b) { b.width = 32768; }, XERR_MEMORY},
-        {"height 40000", [](BmpBytes& b) { b.height = 40000; }, XERR_MEMORY},
+        {"width 32768",
+         [](BmpBytes& b) {
+             b.width = 32768;
+             b.rows = {std::string(2 * 32768, '\0')};
+         },
+         XERR_MEMORY},
+        {"height 40000",
+         [](BmpBytes& b) {
+             b.height = 40000;
+             b.rows = {std::string(4 * 40000, '\0')};
+         },
+         XERR_MEMORY},
+        // Regression: "Out of memory" for a header that claims 100,000 x
+        // 100,000 pixels in a file of a few hundred bytes.
+        {"claims 100000",
+         [](BmpBytes& b) {
+             b.width = 100000;
+             b.height = 100000;
+         },
+         XERR_BADFORMAT,
+         "Windows Bitmap|The file declares 100,000 \xD7 100,000 pixels but holds 1,086 bytes."},
+        {"claims 30000 x 2000",
+         [](BmpBytes& b) {
+             b.width = 30000;
+             b.height = 2000;
+             b.bits = 24;
+             b.colors.clear();
+         },
+         XERR_BADFORMAT, "The file declares 30,000 \xD7 2,000 pixels but holds 62 bytes."},
     };
     for (const Case& c : cases) {
         BmpBytes b;
@@ -195,9 +224,14 @@ TEST_F(BmpTest, DamagedOrUnsupportedHeadersAreRefused)
         b.rows = {std::string(4, '\0'), std::string(4, '\0')};
         c.change(b);
         WriteBytes(Path("bad.bmp"), b.Build());
+        m_messages.clear();
         XERROR e;
         EXPECT_FALSE(OpenRead(Path("bad.bmp"), e)) << c.what;
         EXPECT_EQ(e, c.error) << c.what;
+        if (c.message) {
+            ASSERT_EQ(m_messages.size(), 1u) << c.what;
+            EXPECT_NE(m_messages[0].find(c.message), std::string::npos) << m_messages[0];
+        }
     }
     BmpBytes b;
     std::string bytes = b.Build();

@@ -37,6 +37,7 @@ TEST_F(ExamplesTest, EveryExampleImageOpensAsTifffileReadsIt)
         {"colony-plate.tif", 440, 440, 1, 1 / 45.0, true},
         {"tlc-plate.tif", 480, 360, 1, 1 / 40.0, true},
         {"xray-plate.tif", 480, 400, 1, 0.01, true},
+        {"dot-blot-dilution.tif", 520, 340, 1, 0.01, true},
         {"dot-blot-8bit.tif", 961, 362, 1, 0, true},
         {"dot-blot-16bit-min-is-white.tif", 700, 300, 1, 0, false},
     };
@@ -106,7 +107,7 @@ TEST_F(ExamplesTest, TheScriptMakesTheExamplesByteForByte)
     ASSERT_NE(log.find("status 0"), std::string::npos) << log;
     for (const char* name :
          {"gel-1d.tif", "membrane.tif", "slide-two-channel.tif", "slide-two-channel.gal",
-          "colony-plate.tif", "tlc-plate.tif", "xray-plate.tif"}) {
+          "colony-plate.tif", "tlc-plate.tif", "xray-plate.tif", "dot-blot-dilution.tif"}) {
         SCOPED_TRACE(name);
         const std::string again = VexaTest::ReadFile(made + "/" + name);
         EXPECT_FALSE(again.empty());

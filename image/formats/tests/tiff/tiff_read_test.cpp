@@ -145,8 +145,9 @@ TEST_F(TiffTest, SixteenBitWithMaxSampleValueReadsAsTwelveBitsMasked)
 TEST_F(TiffTest, BigEndianPlanarTiledAndPagesFromTifffile)
 {
     // Files that tifffile writes: a big-endian 16-bit file reads its values,
-    // a three-page file gives three channels; planar and tiled layouts,
-    // whose lines differ from the image lines, are refused with 18.
+    // a three-page file gives three channels; tiled layouts and grey with
+    // extra samples, whose lines differ from the image lines, are refused
+    // with 18.
     const std::string out = Python(R"(
 import sys, numpy, tifffile
 d = sys.argv[1]
@@ -154,8 +155,6 @@ a = (numpy.arange(6*5, dtype='>u2').reshape(5, 6) * 1000)
 tifffile.imwrite(d + '/be.tif', a, byteorder='>', photometric='minisblack')
 p = numpy.stack([numpy.full((4, 5), 10*i, dtype='u1') for i in range(3)])
 tifffile.imwrite(d + '/pages.tif', p, photometric='minisblack', metadata=None)
-rgb = numpy.zeros((3, 4, 6), dtype='u1')
-tifffile.imwrite(d + '/planar.tif', rgb, photometric='rgb', planarconfig='separate')
 tifffile.imwrite(d + '/tiled.tif', numpy.zeros((32, 32), dtype='u1'), tile=(16, 16))
 tifffile.imwrite(d + '/extra.tif', numpy.zeros((4, 4, 3), dtype='u1'), photometric='minisblack', planarconfig='contig')
 print('ok')
@@ -185,11 +184,59 @@ print('ok')
     }
     EXPECT_EQ(pages->GetImageFileAccess(3), nullptr) << "index past the count";
 
-    for (const char* name : {"planar.tif", "tiled.tif", "extra.tif"}) {
+    for (const char* name : {"tiled.tif", "extra.tif"}) {
         m_messages.clear();
         EXPECT_FALSE(OpenRead(Path(name), e)) << name;
         EXPECT_EQ(e, XERR_BADFORMAT) << name;
         EXPECT_EQ(m_messages.size(), 1u) << name;
+    }
+}
+
+// Regression: RGB stored in separate planes (PlanarConfiguration 2) was
+// refused ("Only ... max. 16 bit per sample are supported!"). Each line
+// reads with its samples side by side, as tifffile writes them: 8 and 16
+// bits, uncompressed in one strip and compressed in strips of 3 lines.
+TEST_F(TiffTest, RgbInSeparatePlanesReadsAsTifffileWritesIt)
+{
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+d = sys.argv[1]
+s, y, x = numpy.mgrid[0:3, 0:7, 0:9]
+v = (x * 7 + y * 131 + s * 1000) & 0xFFFF
+tifffile.imwrite(d + '/p16.tif', v.astype('u2'), photometric='rgb', planarconfig='separate')
+tifffile.imwrite(d + '/p16z.tif', v.astype('u2'), photometric='rgb', planarconfig='separate',
+                 compression='zlib', rowsperstrip=3)
+tifffile.imwrite(d + '/p8.tif', (v & 0xFF).astype('u1'), photometric='rgb',
+                 planarconfig='separate', rowsperstrip=2)
+with tifffile.TiffFile(d + '/p16z.tif') as t:
+    print(t.pages[0].planarconfig, len(t.pages[0].dataoffsets))
+)",
+                                   m_dir.Path());
+    ASSERT_NE(out.find("2 9"), std::string::npos) << "tifffile wrote separate strips: " << out;
+    auto level = [](uint32_t x, uint32_t y, uint32_t s) { return (x * 7 + y * 131 + s * 1000); };
+    for (const char* name : {"p16.tif", "p16z.tif", "p8.tif"}) {
+        SCOPED_TRACE(name);
+        const bool wide = std::string(name) != "p8.tif";
+        m_messages.clear();
+        XERROR e;
+        SmartImageFileAccess file = OpenRead(Path(name), e);
+        ASSERT_TRUE(file) << e << " " << (m_messages.empty() ? "" : m_messages[0]);
+        const ImageFormatInfo& f = file->GetFormatInfo();
+        EXPECT_EQ(f.GetPhotometric(), 2);
+        EXPECT_EQ(f.GetSamplesPerPixel(), 3);
+        EXPECT_EQ(f.GetBitsPerSample(), wide ? 16 : 8);
+        const std::vector<uint8_t> all = ReadAll(*file);
+        ASSERT_EQ(all.size(), 9u * 7u * 3u * (wide ? 2u : 1u));
+        int wrong = 0;
+        for (uint32_t y = 0; y < 7; ++y)
+            for (uint32_t x = 0; x < 9; ++x)
+                for (uint32_t s = 0; s < 3; ++s) {
+                    const size_t i = (y * 9 + x) * 3 + s;
+                    const uint32_t got =
+                        wide ? reinterpret_cast<const uint16_t*>(all.data())[i] : all[i];
+                    if (got != (level(x, y, s) & (wide ? 0xFFFFu : 0xFFu))) ++wrong;
+                }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
