@@ -365,9 +365,12 @@ void VexaApp::AppEvent(const SV::String& event, const SV::String& data)
             filter = SV::String("VEXA Data Format");
         else if (extension.IEquals(SV::String("vd~")))
             filter = SV::String("VEXA Backup Files");
+        ClearLoadErrorFile();
         const XERROR error = openSave->Load(name, filter, 0x203, 901, 0);
         if (error != XERROR(0)) {
-            XErrorMessage(error, name);
+            // The file that failed: the evaluation, or one of its own (its
+            // audit trail) that a part could not read.
+            XErrorMessage(error, GetLoadErrorFile().IsEmpty() ? name : GetLoadErrorFile());
             break;
         }
     }

@@ -257,10 +257,11 @@ bool VexaApp::OfferRecovery()
         SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave = GetOpenSaveXDataInterface();
         if (!openSave) break;
         const std::vector<XData*> before = GetXDataList();
+        ClearLoadErrorFile();
         const XERROR error = openSave->Load(copy.path, SV::String("VEXA Backup Files"), 1, 901, 0);
         if (error == XERR_ABORTED) continue; // the user cancelled a choice; the copy stays
         if (error != XERR_NONE) {
-            XErrorMessage(error, copy.path);
+            XErrorMessage(error, GetLoadErrorFile().IsEmpty() ? copy.path : GetLoadErrorFile());
             // A copy that cannot be opened would be offered at every start:
             // the user may delete it now.
             const short remove =

@@ -144,32 +144,44 @@ bool ReadIsoZone(const char* z, Parsed& p)
 
 // The zone text of the RFC form: "GMT", "UT", "+hhmm", a civilian abbreviation
 // (its real offset) or the "GMT+h:mm" that the writer gives for zones it
-// cannot name.
-void ReadRfcZone(const std::string& z, Parsed& p)
+// cannot name. False for an offset of more hours or minutes than two digits
+// hold: no zone has one.
+bool ReadRfcZone(const std::string& z, Parsed& p)
 {
     p.hasZone = true;
     p.zoneAlways = true;
     p.zoneCode = 0;
     p.zoneOffset = 0;
-    if (z.empty() || z == "GMT" || z == "UT") return;
+    if (z.empty() || z == "GMT" || z == "UT") return true;
+    // A number as atoi reads it, refused beyond the bound.
+    const auto number = [](const char* text, long bound, long& v, const char** end) {
+        char* stop = nullptr;
+        v = std::strtol(text, &stop, 10);
+        if (end) *end = stop;
+        return v >= -bound && v <= bound;
+    };
     if (z[0] == '+' || z[0] == '-') {
-        int v = std::atoi(z.c_str() + 1);
-        p.zoneOffset = (z[0] == '-' ? -1 : 1) * ((v / 100) * 60 + v % 100);
-        return;
+        long v = 0;
+        if (!number(z.c_str() + 1, 9999, v, nullptr)) return false;
+        p.zoneOffset = (z[0] == '-' ? -1 : 1) * int((v / 100) * 60 + v % 100);
+        return true;
     }
     if (z.size() > 3 && strncasecmp(z.c_str(), "GMT", 3) == 0 && (z[3] == '+' || z[3] == '-')) {
-        int h = 0, m = 0;
-        std::sscanf(z.c_str() + 4, "%d:%d", &h, &m);
-        p.zoneOffset = (z[3] == '-' ? -1 : 1) * (h * 60 + m);
+        long h = 0, m = 0;
+        const char* end = nullptr;
+        if (!number(z.c_str() + 4, 99, h, &end)) return false;
+        if (*end == ':' && !number(end + 1, 99, m, nullptr)) return false;
+        p.zoneOffset = (z[3] == '-' ? -1 : 1) * int(h * 60 + m);
         // The writer's form for a zone without a name of its own: an offset
         // alone, read like an ISO zone.
         p.zoneAlways = false;
-        return;
+        return true;
     }
     if (const CivilianZone* c = TimeZone::FindAbbreviation(z.c_str())) {
         p.zoneCode = c->code;
         p.zoneOffset = c->currentOffset;
     }
+    return true;
 }
 
 int TwoDigitYear(int y)
@@ -303,10 +315,11 @@ bool ParseForms(const std::string& s, const std::string& raw, Parsed& p)
         if (dayOk && month && std::sscanf(w[1].c_str(), "%d", &q.day) == 1 &&
             std::sscanf(w[3].c_str(), "%d", &q.year) == 1 && ReadHMS(w[4], q)) {
             q.month = month;
-            if (w.size() == 6)
-                ReadRfcZone(w[5], q);
-            else
+            if (w.size() == 6) {
+                if (!ReadRfcZone(w[5], q)) return false;
+            } else {
                 q.uncertain = true;
+            }
             p = q;
             return true;
         }

@@ -98,6 +98,10 @@ void DigestBaseline(benchmark::State& state)
         d->Update(bytes.data(), uint32_t(bytes.size()));
         benchmark::DoNotOptimize(d->GetDigest());
     }
+    VexaBench::Setup()
+        .Add("trail entries", 10000)
+        .Bytes("file read whole and digested", Contents(path).size())
+        .Report(state);
 }
 
 void ComputeDigest(benchmark::State& state)
@@ -105,6 +109,7 @@ void ComputeDigest(benchmark::State& state)
     const auto trail = Open(10000, "digest.vl~");
     for (auto _ : state)
         benchmark::DoNotOptimize(trail->ComputeDigest());
+    VexaBench::Setup().Add("trail entries", 10000).Add("work", "the trail's digest").Report(state);
 }
 
 // The trails grow by the appended entries; a limited number of iterations
@@ -115,6 +120,10 @@ void AppendTo(benchmark::State& state, int entries, const char* name)
     const AuditTrailInfo info = Change(1);
     for (auto _ : state)
         if (trail->Append(info) != XERR_NONE) std::abort();
+    VexaBench::Setup()
+        .Add("trail entries", entries)
+        .Add("appended", "one entry a run")
+        .Report(state);
 }
 
 void AppendSmall(benchmark::State& state)
@@ -132,6 +141,10 @@ void ReadOnce(benchmark::State& state)
     const std::string path = TrailOf(10000);
     for (auto _ : state)
         benchmark::DoNotOptimize(Contents(path));
+    VexaBench::Setup()
+        .Add("trail entries", 10000)
+        .Bytes("file read whole", Contents(path).size())
+        .Report(state);
 }
 
 void GoToRandomEntries(benchmark::State& state)
@@ -144,6 +157,11 @@ void GoToRandomEntries(benchmark::State& state)
     for (auto _ : state)
         for (long n : numbers)
             benchmark::DoNotOptimize(trail->GoToEntry(n));
+    VexaBench::Setup()
+        .Add("trail entries", 10000)
+        .Add("entries gone to", numbers.size())
+        .Add("order", "random")
+        .Report(state);
 }
 
 std::string NamesOf(int count)
@@ -168,6 +186,7 @@ void ReadThousandTenTimes(benchmark::State& state)
             MasterNameTable table;
             if (ReadMasterTableText(path, table) != XERR_NONE) std::abort();
         }
+    VexaBench::Setup().Add("names", 1000).Add("times", 10).Report(state);
 }
 
 void ReadTenThousand(benchmark::State& state)
@@ -177,6 +196,7 @@ void ReadTenThousand(benchmark::State& state)
         MasterNameTable table;
         if (ReadMasterTableText(path, table) != XERR_NONE) std::abort();
     }
+    VexaBench::Setup().Add("names", 10000).Add("times", 1).Report(state);
 }
 
 // The pages of the trail's entries on the PDF printer, collected `times`
@@ -196,6 +216,11 @@ void CollectPages(benchmark::State& state, int entries, int times)
             if (!trail->PrintEntries(job.GetPrintList(), info)) std::abort();
             benchmark::DoNotOptimize(job.GetPrintList().GetItems().size());
         }
+    VexaBench::Setup()
+        .Add("trail entries", entries)
+        .Add("times", times)
+        .Add("printer", "PDF")
+        .Report(state);
 }
 
 void CollectThousandTenTimes(benchmark::State& state)
@@ -229,6 +254,7 @@ void CompareThousandTenTimes(benchmark::State& state)
     for (auto _ : state)
         for (int k = 0; k < 10; ++k)
             benchmark::DoNotOptimize(MasterTableDifferences(tables.second, tables.first));
+    VexaBench::Setup().Add("names a table", 1000).Add("times", 10).Report(state);
 }
 
 void CompareTenThousand(benchmark::State& state)
@@ -236,6 +262,7 @@ void CompareTenThousand(benchmark::State& state)
     const auto tables = TablesOf(10000);
     for (auto _ : state)
         benchmark::DoNotOptimize(MasterTableDifferences(tables.second, tables.first));
+    VexaBench::Setup().Add("names a table", 10000).Add("times", 1).Report(state);
 }
 
 } // namespace

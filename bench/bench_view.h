@@ -85,6 +85,7 @@ inline void CopyPaneBaseline(benchmark::State& state, short width, short height)
     std::vector<uint8_t> from = NoiseBytes(n), to(n);
     for (auto _ : state)
         CopyBytes(to, from);
+    Setup().Add("pane", width, height).Bytes("copied", n).Report(state);
 }
 
 } // namespace VexaBench

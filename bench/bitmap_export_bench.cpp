@@ -117,6 +117,7 @@ void Baseline(benchmark::State& state)
         VexaBench::CopyBytes(b, a);
         VexaBench::CopyBytes(c, b);
     }
+    VexaBench::Setup().Add("copies", 3).Bytes("each", n).Report(state);
 }
 
 void Export(benchmark::State& state, bool bands)
@@ -133,7 +134,17 @@ void Export(benchmark::State& state, bool bands)
                                        SV::String("Windows Bitmap"));
         if (!command.DoAction()) state.SkipWithError("export failed");
     }
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(file, ec);
     std::remove(file.c_str());
+    const auto raw = l.image.GetImageRawData();
+    VexaBench::Setup()
+        .Add("image", int64_t(raw ? raw->GetDataWidth() : 0),
+             int64_t(raw ? raw->GetDataHeight() : 0))
+        .Add("with", "overlays and the grey-scale bar")
+        .Add("composed", bands ? "in bands of rows" : "on one device of the whole size")
+        .Bytes("file", ec ? 0 : size)
+        .Report(state);
 }
 
 // Writing the export's own file again from memory: its bytes read back
@@ -168,6 +179,10 @@ void FileBaseline(benchmark::State& state)
         if (dib.WriteToFile(VexaBench::S(file), PackedDIB::DIB_FILE_BMP) != XERR_NONE)
             state.SkipWithError("write failed");
     std::remove(file.c_str());
+    VexaBench::Setup()
+        .Add("picture", int64_t(dib.Width()), int64_t(dib.Height()))
+        .Bytes("file written from memory", bytes.size())
+        .Report(state);
 }
 
 BENCHMARK(Baseline)->Name("bmp/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

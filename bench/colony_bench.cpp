@@ -129,6 +129,7 @@ void Copy(benchmark::State& state)
     std::vector<uint8_t> from(size_t(kSide) * kSide * 2, 7), to(from.size());
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Add("image", kSide, kSide).Bytes("copied", from.size()).Report(state);
 }
 
 void Search(benchmark::State& state, int n, bool flat)
@@ -167,6 +168,14 @@ void Search(benchmark::State& state, int n, bool flat)
     // Windows traced, and windows passed over by jumps.
     state.counters["windows"] = double(statistics.frames);
     state.counters["jumped"] = double(statistics.jumps);
+    VexaBench::Setup()
+        .Add("image", kSide, kSide)
+        .Add("dish radius", double(kRadius))
+        .Add("colonies placed", plate.colonies.size())
+        .Add("found", found)
+        .Add("plate", flat ? "flat" : "with colonies of 4,000 to 10,000 over a slope")
+        .Add("background regions", backgrounds.size())
+        .Report(state);
 }
 
 void Search100(benchmark::State& s)

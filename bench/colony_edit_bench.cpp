@@ -66,6 +66,10 @@ void Runs(benchmark::State& state)
         benchmark::DoNotOptimize(runs.GetCount());
     }
     state.counters["pixels"] = colony->GetArea();
+    VexaBench::Setup()
+        .Add("colony pixels", colony->GetArea())
+        .Add("work", "its runs built")
+        .Report(state);
 }
 
 void Split(benchmark::State& state)
@@ -89,6 +93,11 @@ void Split(benchmark::State& state)
         benchmark::DoNotOptimize(vertices);
     }
     state.counters["vertices"] = double(vertices);
+    VexaBench::Setup()
+        .Add("colony pixels", colony->GetArea())
+        .Add("line vertices", line.size())
+        .Add("polygons' vertices", vertices)
+        .Report(state);
 }
 
 } // namespace

@@ -105,6 +105,7 @@ void SearchBaseline(benchmark::State& state)
     std::vector<uint8_t> from(size_t(kPlateW) * size_t(kPlateH) * 2, 7), to(from.size());
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Add("plate", 4000, 5000).Add("bits", 16).Add("copied", "once").Report(state);
 }
 
 void Search(benchmark::State& state)
@@ -124,6 +125,11 @@ void Search(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
     state.counters["spots"] = double(found);
+    VexaBench::Setup()
+        .Add("plate", 4000, 5000)
+        .Add("bits", 16)
+        .Add("spots found", found)
+        .Report(state);
 }
 
 std::vector<std::shared_ptr<PointRegionOverlay>> Spots(int n)
@@ -158,6 +164,7 @@ void AddBaseline(benchmark::State& state)
         table.reset();
         state.ResumeTiming();
     }
+    VexaBench::Setup().Add("spots appended", n).Add("to", "the bare region list").Report(state);
 }
 
 void AddFound(benchmark::State& state)
@@ -176,6 +183,7 @@ void AddFound(benchmark::State& state)
         table.reset();
         state.ResumeTiming();
     }
+    VexaBench::Setup().Add("spots added", n).Add("to", "the region table").Report(state);
 }
 
 // n points of the ellipse about (1000, 800) with half-axes 400 and 300,
@@ -208,6 +216,10 @@ void FitBaseline(benchmark::State& state)
                     sum += e.DistanceSquare(p);
         benchmark::DoNotOptimize(sum);
     }
+    VexaBench::Setup()
+        .Add("ring points", points.size())
+        .Add("calls", "500 x 800 x points")
+        .Report(state);
 }
 
 void Fit(benchmark::State& state)
@@ -220,6 +232,7 @@ void Fit(benchmark::State& state)
         EllipseFitUtil::FitMultiStart(e, points, 500, 800, nullptr, nullptr);
         benchmark::DoNotOptimize(e.GetCenter());
     }
+    VexaBench::Setup().Add("ring points", points.size()).Add("starts", "500 x 800").Report(state);
 }
 
 // The image of the evaluation (part 10): the plate.
@@ -318,6 +331,7 @@ void RowsBaseline(benchmark::State& state)
             if (auto* line = dynamic_cast<MeaDistanceOverlay*>(o.get())) sum += line->GetDistance();
         benchmark::DoNotOptimize(sum);
     }
+    VexaBench::Setup().Add("distances", 1000).Add("work", "GetDistance calls").Report(state);
 }
 
 void Rows(benchmark::State& state)
@@ -340,6 +354,10 @@ void Rows(benchmark::State& state)
             }
         }
     }
+    VexaBench::Setup()
+        .Add("distances", 1000)
+        .Add("work", "the report's rows and cells with plane-normal angles")
+        .Report(state);
 }
 
 } // namespace

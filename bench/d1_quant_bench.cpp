@@ -3,6 +3,7 @@
 // band's value handed to the calibration and its quantity written back)
 // against the calibration library's conversion of the same 5,000 values
 // alone (the module's classes from its object library).
+#include "bench/bench_util.h"
 #include "calcurves/calibration.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/line_lane.h"
@@ -88,6 +89,10 @@ void RecalculateBaseline(benchmark::State& state)
         (void)c.Calibrate(values);
         benchmark::DoNotOptimize(values.data());
     }
+    VexaBench::Setup()
+        .Add("values converted", values.size())
+        .Add("standards", int64_t(c.GetStdCount()))
+        .Report(state);
 }
 
 void RecalculateBands(benchmark::State& state)
@@ -101,6 +106,11 @@ void RecalculateBands(benchmark::State& state)
         e.cali->RecalculateAll();
         benchmark::DoNotOptimize(e.lanes.GetLaneAt(0).get());
     }
+    VexaBench::Setup()
+        .Add("lanes", int64_t(e.lanes.GetCount()))
+        .Add("bands a lane", kBands)
+        .Add("standards", int64_t(e.cali->GetCalibration(0)->GetStdCount()))
+        .Report(state);
 }
 
 } // namespace

@@ -89,6 +89,7 @@ void SortBaseline(benchmark::State& state)
         std::stable_sort(k.begin(), k.end(), std::greater<double>());
         benchmark::DoNotOptimize(k.data());
     }
+    VexaBench::Setup().Add("keys", keys.size()).Add("sorted by", "integral").Report(state);
 }
 
 void SortTable(benchmark::State& state, unsigned short column)
@@ -103,6 +104,11 @@ void SortTable(benchmark::State& state, unsigned short column)
         (void)table.InitReport();
         benchmark::DoNotOptimize(table.GetRowCount());
     }
+    VexaBench::Setup()
+        .Add("rows", int64_t(table.GetRowCount()))
+        .Add("profiles", int64_t(table.GetLanes().GetCount()))
+        .Add("sorted by column", int(column))
+        .Report(state);
 }
 
 void SortIntegral(benchmark::State& state)
@@ -163,6 +169,7 @@ void ExportBaseline(benchmark::State& state)
         if (f) std::fclose(f);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.bytes.size()));
+    VexaBench::Setup().Bytes("written", e.bytes.size()).Report(state);
 }
 
 void ExportProfiles(benchmark::State& state)
@@ -177,6 +184,11 @@ void ExportProfiles(benchmark::State& state)
         if (!e.doc->Export(SV::String(e.path.c_str()), settings))
             state.SkipWithError("export failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.bytes.size()));
+    VexaBench::Setup()
+        .Add("profiles", kLanes)
+        .Add("samples a profile", kSamples)
+        .Bytes("text", e.bytes.size())
+        .Report(state);
 }
 
 } // namespace

@@ -65,6 +65,11 @@ void NaiveBinomial(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.data());
     }
+    VexaBench::Setup()
+        .Add("samples", in.size())
+        .Add("FWHM", double(state.range(0)))
+        .Add("taps", int64_t(w))
+        .Report(state);
 }
 
 void Binomial(benchmark::State& state)
@@ -75,6 +80,7 @@ void Binomial(benchmark::State& state)
         SmoothTools::SmoothForPeaksOfFWHM(out, in, double(state.range(0)));
         benchmark::DoNotOptimize(out.data());
     }
+    VexaBench::Setup().Add("samples", in.size()).Add("FWHM", double(state.range(0))).Report(state);
 }
 
 // The median of each window copied and partially sorted anew.
@@ -93,6 +99,7 @@ void NaiveMedian(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.data());
     }
+    VexaBench::Setup().Add("samples", in.size()).Add("window", 2 * h + 1).Report(state);
 }
 
 void Median(benchmark::State& state)
@@ -103,6 +110,7 @@ void Median(benchmark::State& state)
         SmoothTools::MedianFilter(out.data(), in.data(), long(in.size()), 0, -1, 201);
         benchmark::DoNotOptimize(out.data());
     }
+    VexaBench::Setup().Add("samples", in.size()).Add("window", 201).Report(state);
 }
 
 // The rolling disk by its definition, every disk position tested against the ends.
@@ -125,6 +133,7 @@ void NaiveDisk(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.data());
     }
+    VexaBench::Setup().Add("samples", in.size()).Add("disk radius", 200).Report(state);
 }
 
 void Disk(benchmark::State& state)
@@ -136,6 +145,7 @@ void Disk(benchmark::State& state)
         (void)ArrayUtil::RollingDiskBkg(out, in, disk);
         benchmark::DoNotOptimize(out.data());
     }
+    VexaBench::Setup().Add("samples", in.size()).Add("disk radius", 200).Report(state);
 }
 
 // ------------------------------------------------------------ band values
@@ -171,6 +181,11 @@ void SumBaseline(benchmark::State& state)
                 total += v;
         benchmark::DoNotOptimize(total);
     }
+    VexaBench::Setup()
+        .Add("profiles", lanes.samples.size())
+        .Add("samples a profile", kSamples)
+        .Add("summed", "once")
+        .Report(state);
 }
 
 void BuildPeaks(benchmark::State& state)
@@ -182,6 +197,12 @@ void BuildPeaks(benchmark::State& state)
                                               lanes.bases[size_t(p)].data(), kSamples);
         benchmark::DoNotOptimize(lanes.lists.data());
     }
+    VexaBench::Setup()
+        .Add("profiles", lanes.lists.size())
+        .Add("bands a profile", lanes.lists.front().size())
+        .Add("samples a band", kSamples / kBands)
+        .Add("with", "a baseline")
+        .Report(state);
 }
 
 // ------------------------------------------------------------ lower hull
@@ -217,6 +238,7 @@ void ChainBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(hull.data());
     }
+    VexaBench::Setup().Add("samples", v.size()).Add("hull nodes", hull.size()).Report(state);
 }
 
 class Hull : public BaseSearcher
@@ -233,6 +255,12 @@ void AvoidBaseAboveData(benchmark::State& state)
         Hull::Run(b, v);
         benchmark::DoNotOptimize(b.GetNodeList().GetCount());
     }
+    BaseLine b(DPoint(0, v.front() + 10), DPoint(double(kSamples - 1), v.back() + 10), 0, 0);
+    Hull::Run(b, v);
+    VexaBench::Setup()
+        .Add("samples", v.size())
+        .Add("hull nodes", int64_t(b.GetNodeList().GetCount()))
+        .Report(state);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ void StretchBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
 }
 
 void Stretch(benchmark::State& state, bool binning)
@@ -54,6 +55,11 @@ void Stretch(benchmark::State& state, bool binning)
         if (!dib || !dib->isValid()) state.SkipWithError("no bitmap");
         benchmark::DoNotOptimize(dib->getLine(500)[500]);
     }
+    VexaBench::Setup()
+        .Add("image", int64_t(d->GetDataWidth()), int64_t(d->GetDataHeight()))
+        .Add("bitmap", 1000, 1000)
+        .Add("pixels read", binning ? "every one, binned" : "the kept rows, sampled")
+        .Report(state);
 }
 void StretchSampled(benchmark::State& s)
 {

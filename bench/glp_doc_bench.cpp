@@ -127,6 +127,11 @@ void Save(benchmark::State& state, int entries, const char* name)
     const std::string file = Folder() + "/" + name;
     for (auto _ : state)
         if (e.Write(file) != XERR_NONE) std::abort();
+    VexaBench::Setup()
+        .Add("trail entries", entries)
+        .Add("evaluation", entries ? "with its audit-trail block" : "without an audit-trail block")
+        .Add("signed", "yes")
+        .Report(state);
 }
 
 void SaveBaseline(benchmark::State& state)
@@ -146,6 +151,10 @@ void Open(benchmark::State& state, int entries, const char* name)
     if (e.Write(file) != XERR_NONE) std::abort();
     for (auto _ : state)
         if (e.Read(file) != XERR_NONE) std::abort();
+    VexaBench::Setup()
+        .Add("trail entries", entries)
+        .Add("evaluation", entries ? "with its audit-trail block" : "without an audit-trail block")
+        .Report(state);
 }
 
 void OpenBaseline(benchmark::State& state)
@@ -168,6 +177,10 @@ void Record(benchmark::State& state, int entries)
         AuditTrailInfo copy = info;
         if (e.part->TrailChanges(copy, nullptr)) std::abort();
     }
+    VexaBench::Setup()
+        .Add("trail entries", entries)
+        .Add("recorded", "one change a run")
+        .Report(state);
 }
 
 void RecordSmall(benchmark::State& state)
@@ -197,6 +210,7 @@ void ReadTrailOnce(benchmark::State& state)
         if (total == 0) std::abort();
         benchmark::DoNotOptimize(bytes.data());
     }
+    VexaBench::Setup().Add("trail entries", 10000).Add("read", "the file once").Report(state);
 }
 
 void DragThumb(benchmark::State& state)
@@ -210,6 +224,10 @@ void DragThumb(benchmark::State& state)
             (void)trail.GoToEntry(n);
             trail.DrawEntries(window);
         }
+    VexaBench::Setup()
+        .Add("trail entries", 10000)
+        .Add("drag", "every entry made the top one, the window drawn")
+        .Report(state);
 }
 
 } // namespace

@@ -37,6 +37,14 @@ VexaBench::ImageFiles& TheFiles()
     return VexaBench::TheImageFiles();
 }
 
+// The image a kernel ran on, for its label.
+VexaBench::Setup& Describe(VexaBench::Setup& s, const GrayScaleImageRawData& d)
+{
+    return s.Add("image", int64_t(d.GetDataWidth()), int64_t(d.GetDataHeight()))
+        .Add("bits", d.GetBitsPerSample())
+        .Add("held", d.IsInMemory() ? "in memory" : "behind the line cache");
+}
+
 // ---------------------------------------------------------------- load
 
 void LoadBaseline(benchmark::State& state)
@@ -49,19 +57,29 @@ void LoadBaseline(benchmark::State& state)
         d->Update(to.data(), uint32_t(n));
         benchmark::DoNotOptimize(d->GetDigest());
     }
+    VexaBench::Setup().Bytes("copied and digested", n).Report(state);
 }
 
 void Load(benchmark::State& state, bool cached)
 {
     const std::string file = TheFiles().Image("big.raw", kSide, kSide);
     CachedAccess::SetCacheMaxMemSize(cached ? 1u << 20 : 0xFFFFFFFFu);
+    std::string label;
     for (auto _ : state) {
         SmartImageFileAccess a = TheFiles().Open(file);
         auto d = GrayScaleImageRawData::Create(a.get());
         if (d->LoadRawData(a) != XERR_NONE || d->IsInMemory() == cached)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(d->GetHistogram()[0]);
+        if (label.empty()) {
+            VexaBench::Setup setup;
+            label = Describe(setup, *d)
+                        .Add("with", a->HasImageFileDigest() ? "histogram and digest"
+                                                             : "histogram, no digest")
+                        .Str();
+        }
     }
+    state.SetLabel(label);
 }
 void LoadMemory(benchmark::State& s)
 {
@@ -114,6 +132,13 @@ template <class Base> void HistogramLines(benchmark::State& state)
         for (int y = 0; y < lines; ++y)
             counter.Count(data.data() + size_t(y) * width * bytes);
     benchmark::DoNotOptimize(counter.GetHistogram()[1]);
+    VexaBench::Setup()
+        .Add("lines", lines)
+        .Add("pixels a line", width)
+        .Add("bits", bytes * 8)
+        .Add("levels", counter.GetHistogram().GetLevels())
+        .Add("digest", "none")
+        .Report(state);
 }
 
 void HistogramBaseline(benchmark::State& state)
@@ -122,6 +147,7 @@ void HistogramBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
 }
 
 void Histogram8(benchmark::State& s)
@@ -171,6 +197,8 @@ template <class T> void LevelBaseline(benchmark::State& state, const GrayScaleIm
             s += PlainSum(static_cast<const T*>(data.getRawLine(y)), w);
         benchmark::DoNotOptimize(s);
     }
+    VexaBench::Setup setup;
+    Describe(setup, data).Add("a plain sum of", "every pixel").Report(state);
 }
 
 // The load's counting (no digest) of every line of the data.
@@ -182,6 +210,8 @@ template <class Base> void LoadCount(benchmark::State& state, const GrayScaleIma
         for (int32_t y = 0; y < data.GetDataHeight(); ++y)
             counter.Count(data.getRawLine(y));
     benchmark::DoNotOptimize(counter.GetHistogram()[1]);
+    VexaBench::Setup setup;
+    Describe(setup, data).Add("levels", counter.GetHistogram().GetLevels()).Report(state);
 }
 
 ImageLineList WholeOf(const GrayScaleImageRawData& data)
@@ -233,6 +263,11 @@ void AreaHistogram(benchmark::State& state, const GrayScaleImageRawData& data)
         data.ProcessCalcArea(count);
         benchmark::DoNotOptimize(count.counts[1]);
     }
+    VexaBench::Setup setup;
+    Describe(setup, data)
+        .Add("area pixels", int64_t(whole.GetArea()))
+        .Add("runs", kernel ? "counted by the kernel" : "walked level by level")
+        .Report(state);
 }
 
 template <bool kernel>
@@ -244,6 +279,11 @@ void AreaSumOfLevels(benchmark::State& state, const GrayScaleImageRawData& data)
         data.ProcessCalcArea(sum);
         benchmark::DoNotOptimize(sum.sum);
     }
+    VexaBench::Setup setup;
+    Describe(setup, data)
+        .Add("area pixels", int64_t(whole.GetArea()))
+        .Add("runs", kernel ? "summed by the kernel" : "walked level by level")
+        .Report(state);
 }
 
 // Argument 0: the noise image, 1: the plate.
@@ -338,6 +378,11 @@ void CircleLevelBaseline(benchmark::State& state, const GrayScaleImageRawData& d
         }
         benchmark::DoNotOptimize(s);
     }
+    VexaBench::Setup setup;
+    Describe(setup, data)
+        .Add("circle radius", 2000)
+        .Add("circle pixels", int64_t(circle.GetArea()))
+        .Report(state);
 }
 
 void CircleLevelSum(benchmark::State& state, const GrayScaleImageRawData& data)
@@ -349,6 +394,11 @@ void CircleLevelSum(benchmark::State& state, const GrayScaleImageRawData& data)
         data.ProcessCalcArea(sum, SV::T_POINT<int32_t>(5000, 5000));
         benchmark::DoNotOptimize(sum.sum);
     }
+    VexaBench::Setup setup;
+    Describe(setup, data)
+        .Add("circle radius", 2000)
+        .Add("circle pixels", int64_t(circle.GetArea()))
+        .Report(state);
 }
 
 void CircleLevels16Baseline(benchmark::State& s)
@@ -400,6 +450,8 @@ void LimitSum(benchmark::State& state, uint32_t limit)
         d->ProcessCalcArea(sum);
         benchmark::DoNotOptimize(sum.sum);
     }
+    VexaBench::Setup setup;
+    Describe(setup, *d).Bytes("memory limit", limit).Add("sum of", "every activity").Report(state);
 }
 void LimitMachine(benchmark::State& s)
 {
@@ -455,6 +507,12 @@ void CacheBaseline(benchmark::State& state)
             std::memcpy(to.data(), from.data() + size_t(y) * line, line);
             benchmark::ClobberMemory();
         }
+    VexaBench::Setup()
+        .Add("lines", c.height)
+        .Bytes("a line", line)
+        .Add("order", state.range(0) ? "random" : "sequential")
+        .Add("from", "memory")
+        .Report(state);
 }
 
 void CacheRead(benchmark::State& state, bool random)
@@ -472,6 +530,13 @@ void CacheRead(benchmark::State& state, bool random)
             benchmark::ClobberMemory();
         }
     state.counters["slots"] = c.cache->GetCacheLineCount();
+    VexaBench::Setup()
+        .Add("lines", c.height)
+        .Bytes("a line", to.size())
+        .Add("order", random ? "random" : "sequential")
+        .Add("from", "the line cache")
+        .Add("cache slots", int64_t(c.cache->GetCacheLineCount()))
+        .Report(state);
 }
 void CacheReads(benchmark::State& s)
 {
@@ -500,6 +565,13 @@ void RotateBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
+}
+
+void RotateLabel(benchmark::State& state, const GrayScaleImageRawData& d, const char* how)
+{
+    VexaBench::Setup setup;
+    Describe(setup, d).Add("operation", int(state.range(0))).Add("copied", how).Report(state);
 }
 
 void RotateCopy(benchmark::State& state)
@@ -516,6 +588,7 @@ void RotateCopy(benchmark::State& state)
             target.setLine(y, turned.getLine(y));
         benchmark::ClobberMemory();
     }
+    RotateLabel(state, *data, "line by line");
 }
 
 // The whole turned view copied into the target at once: tiles turned
@@ -531,6 +604,7 @@ void RotateInto(benchmark::State& state)
         if (!turned.copyTo(target)) state.SkipWithError("copy failed");
         benchmark::ClobberMemory();
     }
+    RotateLabel(state, *data, "in tiles");
 }
 
 // Argument: the operation (2 a quarter turn, 7 the transpose, 4 a half
@@ -593,6 +667,7 @@ void AreaBaseline(benchmark::State& state, const ImageLineList& list)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Add("area pixels", int64_t(list.GetArea())).Report(state);
 }
 
 void AreaSum(benchmark::State& state, const ImageLineList& list, const SV::T_POINT<int32_t>& at)
@@ -603,6 +678,11 @@ void AreaSum(benchmark::State& state, const ImageLineList& list, const SV::T_POI
         data->ProcessCalcArea(sum, at);
         benchmark::DoNotOptimize(sum.sum);
     }
+    VexaBench::Setup setup;
+    Describe(setup, *data)
+        .Add("area pixels", int64_t(list.GetArea()))
+        .Add("sum of", "activities")
+        .Report(state);
 }
 
 void CircleBaseline(benchmark::State& s)
@@ -629,6 +709,10 @@ void PolygonFill(benchmark::State& s)
 {
     for (auto _ : s)
         benchmark::DoNotOptimize(Star().GetArea());
+    VexaBench::Setup()
+        .Add("polygon vertices", 20)
+        .Add("area pixels", int64_t(Star().GetArea()))
+        .Report(s);
 }
 
 BENCHMARK(CircleBaseline)->Name("circle/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -645,6 +729,7 @@ void GlobalMaxBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
 }
 
 void GlobalMax(benchmark::State& state)
@@ -655,6 +740,11 @@ void GlobalMax(benchmark::State& state)
         data->ApplyTool(*data, desc, SV::T_RECTANGLE<int32_t>());
         benchmark::DoNotOptimize(desc.GetResultPoints());
     }
+    VexaBench::Setup setup;
+    Describe(setup, *data)
+        .Add("searched", "the whole image")
+        .Add("finder mode", int(state.range(0)))
+        .Report(state);
 }
 
 void LocalMaxBaseline(benchmark::State& state)
@@ -663,6 +753,7 @@ void LocalMaxBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
 }
 
 void LocalMax(benchmark::State& state)
@@ -673,6 +764,7 @@ void LocalMax(benchmark::State& state)
         data->ApplyTool(*data, desc, SV::T_RECTANGLE<int32_t>(0, 0, 1999, 1999));
         benchmark::DoNotOptimize(desc.GetResultPoints());
     }
+    VexaBench::Setup().Add("searched", 2000, 2000).Add("reach", 5).Report(state);
 }
 
 BENCHMARK(GlobalMaxBaseline)
@@ -723,6 +815,7 @@ void FileBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
 }
 
 void WriteFile(benchmark::State& state, PackedDIB::DIBFileFormat format)
@@ -732,6 +825,11 @@ void WriteFile(benchmark::State& state, PackedDIB::DIBFileFormat format)
         TheFiles().Folder() + (format == PackedDIB::DIB_FILE_BMP ? "/p.bmp" : "/p.gif");
     for (auto _ : state)
         if (d.WriteToFile(S(file), format) != XERR_NONE) state.SkipWithError("write failed");
+    VexaBench::Setup()
+        .Add("picture", int64_t(d.Width()), int64_t(d.Height()))
+        .Add("pixels", "8-bit palette")
+        .Bytes("file", uint64_t(std::filesystem::file_size(file)))
+        .Report(state);
 }
 void WriteBmp(benchmark::State& s)
 {

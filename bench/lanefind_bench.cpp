@@ -158,6 +158,10 @@ void ReadLines(benchmark::State& state, const GrayScaleData& data)
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("image", int64_t(raw->GetDataWidth()), int64_t(raw->GetDataHeight()))
+        .Add("lines read", access->getHeight())
+        .Report(state);
 }
 
 void Strips(benchmark::State& state, const GrayScaleData& data, int direction)
@@ -167,10 +171,18 @@ void Strips(benchmark::State& state, const GrayScaleData& data, int direction)
     const LsImage image(&data, &output, direction,
                         LRect(0, 0, raw->GetDataWidth() - 1, raw->GetDataHeight() - 1));
     // A lane width of 40: strips every 10 pixels.
+    size_t made = 0;
     for (auto _ : state) {
         const std::vector<LsStripPtr> strips = image.CreateStrips(10);
+        made = strips.size();
         benchmark::DoNotOptimize(strips.data());
     }
+    VexaBench::Setup()
+        .Add("image", int64_t(raw->GetDataWidth()), int64_t(raw->GetDataHeight()))
+        .Add("lanes along", direction ? "x" : "y")
+        .Add("strips", made)
+        .Add("every", "10 pixels")
+        .Report(state);
 }
 
 void Read4000(benchmark::State& state)
@@ -191,10 +203,17 @@ void Strips2000(benchmark::State& state)
     // The strips the search below makes: lane width 25, every 6 pixels.
     const XOutput output;
     const LsImage image(Gel2000().get(), &output, 0, LRect(0, 0, 1999, 1999));
+    size_t made = 0;
     for (auto _ : state) {
         const std::vector<LsStripPtr> strips = image.CreateStrips(6);
+        made = strips.size();
         benchmark::DoNotOptimize(strips.data());
     }
+    VexaBench::Setup()
+        .Add("gel", 2000, 2000)
+        .Add("strips", made)
+        .Add("every", "6 pixels")
+        .Report(state);
 }
 
 void Search2000(benchmark::State& state)
@@ -209,6 +228,11 @@ void Search2000(benchmark::State& state)
         found = size_t(lanes.GetCount());
     }
     state.counters["lanes"] = double(found);
+    VexaBench::Setup()
+        .Add("gel", 2000, 2000)
+        .Add("lane width", 25)
+        .Add("lanes found", found)
+        .Report(state);
 }
 
 // 100 profiles of 10,000 samples: bands of different widths over a slope.
@@ -244,6 +268,11 @@ void SmoothProfiles(benchmark::State& state)
             (void)ArrayUtil::AverageSmooth(out, p, 5);
         benchmark::DoNotOptimize(out.data());
     }
+    VexaBench::Setup()
+        .Add("profiles", profiles.size())
+        .Add("samples", profiles.front().size())
+        .Add("smoothed over", 5)
+        .Report(state);
 }
 
 void SearchProfiles(benchmark::State& state)
@@ -263,6 +292,12 @@ void SearchProfiles(benchmark::State& state)
         }
     }
     state.counters["bands"] = double(bands);
+    VexaBench::Setup()
+        .Add("profiles", profiles.size())
+        .Add("samples", profiles.front().size())
+        .Add("bands found", bands)
+        .Add("searched", "bands and baseline")
+        .Report(state);
 }
 
 void SamplePlate(benchmark::State& state)
@@ -274,6 +309,10 @@ void SamplePlate(benchmark::State& state)
         const QuerProfileSet set(image, LRect(0, 0, 3999, 3999), searcher.get(), 5);
         benchmark::DoNotOptimize(set.Strips().data());
     }
+    VexaBench::Setup()
+        .Add("plate", 4000, 4000)
+        .Add("work", "the cross profiles sampled")
+        .Report(state);
 }
 
 void SearchPlate(benchmark::State& state)
@@ -287,6 +326,11 @@ void SearchPlate(benchmark::State& state)
         found = size_t(lanes.GetCount());
     }
     state.counters["lanes"] = double(found);
+    VexaBench::Setup()
+        .Add("plate", 4000, 4000)
+        .Add("lanes placed", 20)
+        .Add("lanes found", found)
+        .Report(state);
 }
 
 } // namespace

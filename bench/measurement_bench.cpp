@@ -84,6 +84,10 @@ void PlainLines(benchmark::State& state)
             d.output->DrawLine(s.first, s.second, false);
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("segments", d.segments.size())
+        .Add("drawn as", "plain lines")
+        .Report(state);
 }
 
 void LabelledMeasurements(benchmark::State& state)
@@ -93,6 +97,10 @@ void LabelledMeasurements(benchmark::State& state)
         d.list.PaintOverlays(*d.output);
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("measurements", kMeasurements)
+        .Add("drawn with", "length and angle labels")
+        .Report(state);
 }
 
 // A grey image shown 1:1 in a 1,600 x 1,000 view.
@@ -137,6 +145,12 @@ void Snap(benchmark::State& state, Shown& shown)
         benchmark::DoNotOptimize(snapper.Snap(p));
         benchmark::DoNotOptimize(p);
     }
+    const auto raw = shown.image.GetImageRawData();
+    VexaBench::Setup()
+        .Add("image", int64_t(raw ? raw->GetDataWidth() : 0),
+             int64_t(raw ? raw->GetDataHeight() : 0))
+        .Add("search box", int(MaxSnapper::DISTANCE_BOX))
+        .Report(state);
 }
 
 void SnapSmall(benchmark::State& state)

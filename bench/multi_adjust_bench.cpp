@@ -53,6 +53,7 @@ void AdjustBaseline(benchmark::State& state)
     for (auto _ : state)
         for (int k = 0; k < copies; ++k)
             VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Add("copies", copies).Bytes("each", bytes).Report(state);
 }
 
 void AdjustSix(benchmark::State& state)
@@ -68,6 +69,12 @@ void AdjustSix(benchmark::State& state)
                      {});
         benchmark::DoNotOptimize(table.At(0, 1).correlation);
     }
+    VexaBench::Setup()
+        .Add("channels", int(image.GetChannelCount()))
+        .Add("channel", int64_t(kSide), int64_t(kSide))
+        .Add("pairs", kChannels * (kChannels - 1) / 2)
+        .Add("correlations a pair", 33)
+        .Report(state);
 }
 
 void DragBaseline(benchmark::State& state)
@@ -76,6 +83,7 @@ void DragBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
 }
 
 // One step of a range drag in the histogram of channel 2: the channel's new
@@ -105,6 +113,12 @@ void DragStep(benchmark::State& state, bool fresh)
         }
         benchmark::DoNotOptimize(dib->getLine(dib->Height() / 2)[0]);
     }
+    VexaBench::Setup()
+        .Add("channels", int(image.GetChannelCount()))
+        .Add("channel", int64_t(kSide), int64_t(kSide))
+        .Add("view", kViewWidth, kViewHeight)
+        .Add("channels sampled", fresh ? "every one anew" : "the changed one")
+        .Report(state);
 }
 
 BENCHMARK(AdjustBaseline)

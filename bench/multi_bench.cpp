@@ -31,6 +31,7 @@ void ComposeBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
 }
 
 // The view's picture made again as its window redraws it (unchanged
@@ -51,6 +52,13 @@ void ComposeSix(benchmark::State& state, bool fresh)
         }
         benchmark::DoNotOptimize(dib->getLine(540)[3 * 960]);
     }
+    VexaBench::Setup()
+        .Add("channels", int(image.GetChannelCount()))
+        .Add("channel", kWidth, kHeight)
+        .Add("bits", 16)
+        .Add("picture", "24-bit at 1:1")
+        .Add("channels sampled", fresh ? "every one anew" : "the changed ones (none)")
+        .Report(state);
 }
 
 BENCHMARK(ComposeBaseline)

@@ -59,6 +59,13 @@ void Compose(benchmark::State& state, int32_t zoom)
         }
         benchmark::DoNotOptimize(dib->getLine(540)[3 * 960]);
     }
+    VexaBench::Setup()
+        .Add("channels", int(image.GetChannelCount()))
+        .Add("channel", 10000, 10000)
+        .Add("view", kViewWidth, kViewHeight)
+        .Add("over raw", int64_t(kViewWidth) * zoom, int64_t(kViewHeight) * zoom)
+        .Add("picture", "24-bit")
+        .Report(state);
 }
 
 void ViewBaseline(benchmark::State& state)
@@ -67,6 +74,7 @@ void ViewBaseline(benchmark::State& state)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", n).Report(state);
 }
 
 BENCHMARK(ViewBaseline)

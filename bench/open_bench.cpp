@@ -119,6 +119,12 @@ void ReadWithLibtiff(benchmark::State& state, bool fresh)
         benchmark::DoNotOptimize(pixels);
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("TIFF", kSide, kSide)
+        .Add("bits", 16)
+        .Add("read by", "libtiff")
+        .Add("into", fresh ? "fresh memory" : "memory already mapped")
+        .Report(state);
 }
 void OpenBaseline(benchmark::State& s)
 {
@@ -168,6 +174,13 @@ void OpenToView(benchmark::State& state, bool fresh)
         state.ResumeTiming();
     }
     state.counters["rss/pixels"] = growth / (double(kSide) * kSide * 2);
+    VexaBench::Setup()
+        .Add("TIFF", kSide, kSide)
+        .Add("bits", 16)
+        .Add("to", "the first painted view")
+        .Add("pane", kPaneW, kPaneH)
+        .Add("into", fresh ? "fresh memory" : "the memory of the image before")
+        .Report(state);
 }
 void OpenReused(benchmark::State& s)
 {
@@ -195,6 +208,7 @@ void DigestBaseline(benchmark::State& state)
         d->Update(pixels.data(), uint32_t(pixels.size()));
         benchmark::DoNotOptimize(d->GetDigest());
     }
+    VexaBench::Setup().Bytes("SHA-256 of the pixels in memory,", pixels.size()).Report(state);
 }
 
 // The open of the image data alone: the file through the TIFF plug-in into
@@ -222,6 +236,12 @@ void OpenLoad(benchmark::State& state)
         a.unlink();
         state.ResumeTiming();
     }
+    VexaBench::Setup()
+        .Add("TIFF", kSide, kSide)
+        .Add("bits", 16)
+        .Add("read by", "the TIFF plug-in into memory")
+        .Add("with", "histogram and digest")
+        .Report(state);
 }
 
 BENCHMARK(DigestBaseline)->Name("digest/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -103,6 +103,11 @@ void Baseline(benchmark::State& state)
             s.grey.BuildDIB(out.GetDeviceDataRect(), out, SV::Fraction(1, reduce)));
         benchmark::DoNotOptimize(grey.get());
     }
+    VexaBench::Setup()
+        .Add("view", w, h)
+        .Add("reduced by", reduce)
+        .Add("work", "the view's bytes copied and the grey picture alone")
+        .Report(state);
 }
 
 void Overlaid(benchmark::State& state)
@@ -121,6 +126,12 @@ void Overlaid(benchmark::State& state)
         }
         benchmark::DoNotOptimize(dib->getLine(h / 2)[3 * (w / 2)]);
     }
+    VexaBench::Setup()
+        .Add("view", w, h)
+        .Add("reduced by", reduce)
+        .Add("grey", 10000, 10000)
+        .Add("photo", 6000, 4000)
+        .Report(state);
 }
 
 void Sizes(benchmark::internal::Benchmark* b)

@@ -74,6 +74,19 @@ std::unique_ptr<BenchPrintItem> LaidOut(Page& page)
     return item;
 }
 
+void Label(benchmark::State& state, Page& page, BenchPrintItem& item, const char* how)
+{
+    const SV::T_RECTANGLE<short> device = item.ImageDeviceRect();
+    const auto raw = page.data.GetImageRawData();
+    VexaBench::Setup()
+        .Add("image", int64_t(raw ? raw->GetDataWidth() : 0),
+             int64_t(raw ? raw->GetDataHeight() : 0))
+        .Add("page", "A4 at 600 dpi")
+        .Add("printed", int64_t(device.GetWidth()), int64_t(device.GetHeight()))
+        .Add("as", how)
+        .Report(state);
+}
+
 void PrintBaseline(benchmark::State& state)
 {
     Page& page = ThePage();
@@ -90,6 +103,7 @@ void PrintBaseline(benchmark::State& state)
             page.data.BuildBitmap(item->GetFullDataRect(), bitmap, 0, page.data.GetPalette(), true);
         benchmark::DoNotOptimize(b);
     }
+    Label(state, page, *item, "one bitmap of the printed rectangle");
 }
 
 void PrintPage(benchmark::State& state)
@@ -109,6 +123,7 @@ void PrintPage(benchmark::State& state)
         page.printer->EndPage();
         page.printer->EndJob();
     }
+    Label(state, page, *item, "the printer's bitmap bands into the PDF");
 }
 
 BENCHMARK(PrintBaseline)

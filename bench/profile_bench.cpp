@@ -35,6 +35,7 @@ void CopyBaseline(benchmark::State& state, size_t bytes)
     std::vector<uint8_t> from = VexaBench::NoiseBytes(bytes), to(bytes);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    VexaBench::Setup().Bytes("copied", bytes).Report(state);
 }
 
 // ---------------------------------------------------------------- line lanes
@@ -63,6 +64,12 @@ void LaneProfile(benchmark::State& state, bool vertical)
             state.SkipWithError("profile failed");
         benchmark::DoNotOptimize(profile[100]);
     }
+    VexaBench::Setup()
+        .Add("lane", vertical ? "vertical" : "horizontal")
+        .Add("pixels across", int(2 * kHalfWidth + 1))
+        .Add("samples", profile.size())
+        .Add("image", int64_t(d.GetDataWidth()), int64_t(d.GetDataHeight()))
+        .Report(state);
 }
 void LaneHorizontal(benchmark::State& s)
 {
@@ -106,6 +113,13 @@ void AngleProfile(benchmark::State& state)
         if (!calc.calculate(nullptr, nullptr)) state.SkipWithError("profile failed");
         benchmark::DoNotOptimize(calc.GetData()[10]);
     }
+    ImageLineList list;
+    calc.GetLineList(list);
+    VexaBench::Setup()
+        .Add("angle bins", calc.GetNData())
+        .Add("ring pixels", int64_t(list.GetArea()))
+        .Add("image", int64_t(d.GetDataWidth()), int64_t(d.GetDataHeight()))
+        .Report(state);
 }
 
 BENCHMARK(AngleBaseline)->Name("angle/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -51,6 +51,16 @@ void RunDragSteps(benchmark::State& state, VexaBench::BigImageView& v, bool resa
         benchmark::DoNotOptimize(v.Dib().GetDIB());
         benchmark::DoNotOptimize(map.get());
     }
+    const auto raw = v.image.GetImageRawData();
+    VexaBench::Setup()
+        .Add("image", int64_t(raw ? raw->GetDataWidth() : 0),
+             int64_t(raw ? raw->GetDataHeight() : 0))
+        .Add("pane", kPaneW, kPaneH)
+        .Add("step", "lower level by 40, picture and overview map rebuilt")
+        .Add("curve",
+             v.image.GetDisplayData().GetActiveTransferFunction().HasGamma() ? "gamma" : "linear")
+        .Add("levels", resample ? "sampled again" : "kept")
+        .Report(state);
 }
 
 // The lower bound moves by 40 levels each step, back and forth.
@@ -115,6 +125,7 @@ void ChartBaseline(benchmark::State& state)
         Histogram copy(h);
         benchmark::DoNotOptimize(copy.data());
     }
+    VexaBench::Setup().Add("histogram levels", h.GetLevels()).Add("copied", "once").Report(state);
 }
 
 void ChartBuild(benchmark::State& state)
@@ -134,6 +145,7 @@ void ChartBuild(benchmark::State& state)
         win.SetHistogram(&h, scale, false);
         benchmark::DoNotOptimize(win.GetHistoBitmap().IsEmpty());
     }
+    VexaBench::Setup().Add("histogram levels", h.GetLevels()).Add("chart", 172, 120).Report(state);
 }
 
 BENCHMARK(DragBaseline)->Name("drag/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -56,6 +56,13 @@ void Run(benchmark::State& state, ImageDataConverter* converter, int targetBytes
             access.copyLine(y, line.data());
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("image", int64_t(kSide), int64_t(kSide))
+        .Add("from bits", 16)
+        .Add("to bytes a pixel", targetBytes)
+        .Add("turn", int(op))
+        .Add("lines", access.getHeight())
+        .Report(state);
 }
 
 void Baseline(benchmark::State& state)
@@ -67,6 +74,10 @@ void Baseline(benchmark::State& state)
             source.copyLine(y, line.data());
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("image", int64_t(kSide), int64_t(kSide))
+        .Add("lines", "copied as they are")
+        .Report(state);
 }
 
 void Shift(benchmark::State& state)

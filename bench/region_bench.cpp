@@ -54,6 +54,19 @@ void Copy(benchmark::State& state, size_t pixels)
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup().Add("pixels copied", pixels).Report(state);
+}
+
+// The region a kernel measured.
+void MeasuredLabel(benchmark::State& state, const RegionOverlay& region, const char* what,
+                   const char* held = "in memory")
+{
+    VexaBench::Setup()
+        .Add("shape", what)
+        .Add("pixels", int64_t(region.GetArea()))
+        .Add("image", int64_t(VexaBench::kImageSide), int64_t(VexaBench::kImageSide))
+        .Add("held", held)
+        .Report(state);
 }
 
 constexpr int32_t kSide = VexaBench::kImageSide;
@@ -75,6 +88,7 @@ void RectIntegrate(benchmark::State& state)
         rect.Integrate(*raw);
         benchmark::DoNotOptimize(rect.GetIntegral());
     }
+    MeasuredLabel(state, rect, "the whole image as a rectangle");
 }
 
 void EllipseCopy(benchmark::State& state)
@@ -91,6 +105,7 @@ void EllipseIntegrate(benchmark::State& state)
         ellipse.Integrate(*raw);
         benchmark::DoNotOptimize(ellipse.GetIntegral());
     }
+    MeasuredLabel(state, ellipse, "ellipse");
 }
 
 // An octagon inscribed in the ellipse's box: about 0.83 of the box, 4.2 Mpx.
@@ -111,6 +126,7 @@ void PolygonIntegrate(benchmark::State& state)
         polygon.Integrate(*raw);
         benchmark::DoNotOptimize(polygon.GetIntegral());
     }
+    MeasuredLabel(state, polygon, "octagon");
 }
 
 void PlainIntegrate(benchmark::State& state)
@@ -122,6 +138,7 @@ void PlainIntegrate(benchmark::State& state)
         rect.Integrate(*raw);
         benchmark::DoNotOptimize(rect.GetIntegral());
     }
+    MeasuredLabel(state, rect, "rectangle without background");
 }
 
 void LocalBkgIntegrate(benchmark::State& state)
@@ -135,6 +152,7 @@ void LocalBkgIntegrate(benchmark::State& state)
         rect.Integrate(*raw);
         benchmark::DoNotOptimize(rect.GetBkg());
     }
+    MeasuredLabel(state, rect, "rectangle with a local background frame 20 px wide");
 }
 
 // The contours of the levels 0..32767 inside a square of the given side.
@@ -151,6 +169,11 @@ void Speckle(benchmark::State& state, int32_t side)
             state.SkipWithError("the contours failed");
         benchmark::DoNotOptimize(contours.Count());
     }
+    VexaBench::Setup()
+        .Add("square", side, side)
+        .Add("pixels", int64_t(list.GetArea()))
+        .Add("levels", "0 to 32767 of noise")
+        .Report(state);
 }
 
 void Speckle1000(benchmark::State& state)
@@ -206,6 +229,10 @@ void CachedLines(benchmark::State& state, RegionOverlay& shape)
             benchmark::ClobberMemory();
         }
     }
+    VexaBench::Setup()
+        .Add("pixels copied", int64_t(list.GetArea()))
+        .Add("lines read through", "the line cache of 14 MB")
+        .Report(state);
 }
 
 void CachedIntegrate(benchmark::State& state, RegionOverlay& shape)
@@ -216,6 +243,7 @@ void CachedIntegrate(benchmark::State& state, RegionOverlay& shape)
         shape.Integrate(*cached);
         benchmark::DoNotOptimize(shape.GetIntegral());
     }
+    MeasuredLabel(state, shape, "the shape", "behind the line cache of 14 MB");
 }
 
 // The shapes of the benchmarks above.
@@ -326,6 +354,12 @@ void BlobContour(benchmark::State& state)
             state.SkipWithError("the blob has one contour");
         benchmark::DoNotOptimize(contours.Count());
     }
+    VexaBench::Setup()
+        .Add("image", kBlob, kBlob)
+        .Add("disc radius", 1900)
+        .Add("levels", "500 up")
+        .Add("pixels", int64_t(list.GetArea()))
+        .Report(state);
 }
 
 // 8-bit pixels in memory for the contour finder.
@@ -400,6 +434,10 @@ void FinderCopy(benchmark::State& state, FinderImage& image, int32_t x, int32_t 
         benchmark::ClobberMemory();
     }
     state.counters["steps"] = steps;
+    VexaBench::Setup()
+        .Add("outline steps", steps)
+        .Bytes("bounding box copied", bytes)
+        .Report(state);
 }
 
 void FinderTrace(benchmark::State& state, FinderImage& image, int32_t x, int32_t y)
@@ -413,6 +451,12 @@ void FinderTrace(benchmark::State& state, FinderImage& image, int32_t x, int32_t
         if (!finder.FindContour(d)) state.SkipWithError("the trace failed");
         benchmark::DoNotOptimize(d.contour.GetStepCount());
     }
+    int32_t steps = 0;
+    const SV::T_RECTANGLE<int32_t> b = Traced(image, x, y, steps);
+    VexaBench::Setup()
+        .Add("outline steps", steps)
+        .Add("bounding box", int64_t(b.Right() - b.Left()), int64_t(b.Bottom() - b.Top()))
+        .Report(state);
 }
 
 void DiscCopy(benchmark::State& state)
@@ -478,6 +522,7 @@ void CaliDirect(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
+    VexaBench::Setup().Add("values calibrated one by one", 10000).Add("standards", 5).Report(state);
 }
 
 void CaliRegions(benchmark::State& state)
@@ -493,6 +538,11 @@ void CaliRegions(benchmark::State& state)
         list.SetCaliValueInfo(records.data(), REGCALI_INTEGRAL);
         benchmark::DoNotOptimize(records.data());
     }
+    VexaBench::Setup()
+        .Add("regions", list.GetRegionCount())
+        .Add("values handed out and back", records.size())
+        .Add("standards", 5)
+        .Report(state);
 }
 
 // The region list's operations on n regions; the list is made outside the
@@ -534,6 +584,9 @@ void ListOperation(benchmark::State& state, ListStep step, int32_t n)
         list.reset();
         state.ResumeTiming();
     }
+    static const char* const steps[] = {"InitData", "UpdateGroups", "DeleteSelected of half",
+                                        "UpdateLabels"};
+    VexaBench::Setup().Add("regions", n).Add("groups", 10).Add("step", steps[step]).Report(state);
 }
 
 // ------------------------------------------------------ evaluation files
@@ -605,6 +658,7 @@ void RegionsWriteRaw(benchmark::State& state)
     for (auto _ : state)
         VexaBench::WriteRaw(f.raw, data);
     state.counters["bytes"] = double(f.bytes);
+    VexaBench::Setup().Bytes("raw", f.bytes).Add("blocks", "64 KB").Report(state);
 }
 
 void RegionsWrite(benchmark::State& state)
@@ -615,6 +669,11 @@ void RegionsWrite(benchmark::State& state)
         if (w.Write(&f.doc) != XERR_NONE) state.SkipWithError("write failed");
         w.Close();
     }
+    VexaBench::Setup()
+        .Add("regions", f.doc.list.GetRegionCount())
+        .Add("shapes", "rectangles, ellipses, polygons")
+        .Bytes("file", f.file->bytes)
+        .Report(state);
 }
 
 void RegionsReadRaw(benchmark::State& state)
@@ -625,6 +684,7 @@ void RegionsReadRaw(benchmark::State& state)
         VexaBench::ReadRaw(f.path, data);
         benchmark::DoNotOptimize(data.data());
     }
+    VexaBench::Setup().Bytes("raw", f.bytes).Add("blocks", "64 KB").Report(state);
 }
 
 void RegionsRead(benchmark::State& state)
@@ -649,6 +709,10 @@ void RegionsRead(benchmark::State& state)
         read.reset();
         state.ResumeTiming();
     }
+    VexaBench::Setup()
+        .Add("regions read", int64_t(kStoredRegions))
+        .Bytes("file", f.file->bytes)
+        .Report(state);
 }
 
 } // namespace

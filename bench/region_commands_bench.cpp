@@ -3,6 +3,7 @@
 // calibration library's conversion of the same 10,000 measures alone, and
 // a 100 x 100 matrix of copies grouped by lines (numbering, groups, the
 // group update) against 10,000 regions entering the list alone.
+#include "bench/bench_util.h"
 #include "calcurves/calibration.h"
 #include "data2d/list/region_list.h"
 #include "data2d/names/name_table.h"
@@ -114,6 +115,7 @@ void RecalibrateBaseline(benchmark::State& state)
         (void)cal.Calibrate(values);
         benchmark::DoNotOptimize(values.data());
     }
+    VexaBench::Setup().Add("measures converted", values.size()).Add("standards", 20).Report(state);
 }
 
 void RecalibrateRegions(benchmark::State& state)
@@ -126,6 +128,12 @@ void RecalibrateRegions(benchmark::State& state)
         RecalibrateRegionTable(table, true, nullptr);
         benchmark::DoNotOptimize(table.list.GetRegionAt(0));
     }
+    VexaBench::Setup()
+        .Add("regions", table.list.GetRegionCount())
+        .Add("groups", 10)
+        .Add("standards", 20)
+        .Add("work", "groups, standards, measures, fit, values back")
+        .Report(state);
 }
 
 std::shared_ptr<RectangleOverlay> Shape(int32_t left, int32_t top)
@@ -155,6 +163,7 @@ void MatrixBaseline(benchmark::State& state)
         list.reset();
         state.ResumeTiming();
     }
+    VexaBench::Setup().Add("regions entering the list", 10000).Report(state);
 }
 
 void MatrixGrouped(benchmark::State& state)
@@ -182,6 +191,11 @@ void MatrixGrouped(benchmark::State& state)
         table.reset();
         state.ResumeTiming();
     }
+    VexaBench::Setup()
+        .Add("matrix", 100, 100)
+        .Add("copies", 10000)
+        .Add("grouped by", "lines, numbered, groups updated")
+        .Report(state);
 }
 
 } // namespace

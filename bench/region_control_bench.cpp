@@ -71,6 +71,10 @@ void SnapBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
+    VexaBench::Setup()
+        .Add("window", int64_t(window.GetWidth()), int64_t(window.GetHeight()))
+        .Add("read by", "the line access")
+        .Report(state);
 }
 
 void Snap(benchmark::State& state)
@@ -85,6 +89,11 @@ void Snap(benchmark::State& state)
             SnapRegionMouseCommand::MakePointRegion(kSmallSpot, image, kClick, LSize(23, 23));
         benchmark::DoNotOptimize(point.get());
     }
+    VexaBench::Setup()
+        .Add("search window", 23, 23)
+        .Add("image", int64_t(kSide), int64_t(kSide))
+        .Add("tool", "small spot")
+        .Report(state);
 }
 
 // 10,000 rectangles of 12 x 6 pixels, 100 by 100 over a 1,920 x 1,080 view
@@ -137,6 +146,11 @@ void Paint(benchmark::State& state, bool labels)
         s.list.PaintOverlays(s.output);
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("regions", s.list.size())
+        .Add("view", 1920, 1080)
+        .Add("labels", labels ? "numbers" : "none")
+        .Report(state);
 }
 
 void PaintOutlines(benchmark::State& state)
@@ -171,6 +185,11 @@ void PreviewBaseline(benchmark::State& state)
             image.BuildDIB(out.GetDeviceDataRect(), out, SV::Fraction(1, 1)));
         benchmark::DoNotOptimize(dib.get());
     }
+    VexaBench::Setup()
+        .Add("view", 1920, 1080)
+        .Add("scale", "1:1")
+        .Add("built", "the view's picture")
+        .Report(state);
 }
 
 // The dialog on the view of the big image, its region the whole view.
@@ -225,6 +244,12 @@ void Preview(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["runs"] = double(dialog.GetPreviewRuns().size());
+    VexaBench::Setup()
+        .Add("view", 1920, 1080)
+        .Add("region", "the whole view")
+        .Add("marked runs", dialog.GetPreviewRuns().size())
+        .Add("built", "the preview mask, blitted")
+        .Report(state);
 }
 
 // The former preview: the marked runs found in image pixels and each drawn
@@ -275,6 +300,11 @@ void PreviewByRuns(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["runs"] = double(marked.size());
+    VexaBench::Setup()
+        .Add("view", 1920, 1080)
+        .Add("marked runs", marked.size())
+        .Add("drawn as", "one filled rectangle a run")
+        .Report(state);
 }
 
 } // namespace

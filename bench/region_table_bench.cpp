@@ -62,6 +62,7 @@ void AddBaseline(benchmark::State& state)
         table.reset();
         state.ResumeTiming();
     }
+    VexaBench::Setup().Add("regions appended", kRegions).Add("groups", 20).Report(state);
 }
 
 void AddTable(benchmark::State& state)
@@ -80,6 +81,11 @@ void AddTable(benchmark::State& state)
         table.reset();
         state.ResumeTiming();
     }
+    VexaBench::Setup()
+        .Add("regions added to the table", kRegions)
+        .Add("groups", 20)
+        .Add("then", "one Update")
+        .Report(state);
 }
 
 // A table of 10,000 regions in 20 groups with sums, reported.
@@ -105,6 +111,7 @@ void SortBaseline(benchmark::State& state)
         std::stable_sort(k.begin(), k.end(), std::greater<double>());
         benchmark::DoNotOptimize(k.data());
     }
+    VexaBench::Setup().Add("keys", keys.size()).Add("sorted by", "area").Report(state);
 }
 
 void SortTable(benchmark::State& state)
@@ -116,6 +123,11 @@ void SortTable(benchmark::State& state)
         table->Resort();
         benchmark::DoNotOptimize(table->GetRowCount());
     }
+    VexaBench::Setup()
+        .Add("regions", table->GetRegionList().GetRegionCount())
+        .Add("rows", table->GetRowCount())
+        .Add("sorted by", "area")
+        .Report(state);
 }
 
 // 4,096 x 8,192 16-bit pixels: 64 MB.
@@ -137,6 +149,7 @@ void RecalcBaseline(benchmark::State& state)
         (void)whole.Integrate(*raw);
         benchmark::DoNotOptimize(whole.GetIntegral());
     }
+    VexaBench::Setup().Add("image", kWidth, kHeight).Add("integrated", "whole, once").Report(state);
 }
 
 void RecalcTable(benchmark::State& state)
@@ -156,6 +169,11 @@ void RecalcTable(benchmark::State& state)
         table.RecalcAllRegions(*raw);
         benchmark::DoNotOptimize(table.GetRegionList().GetRegionAt(0)->GetIntegral());
     }
+    VexaBench::Setup()
+        .Add("image", kWidth, kHeight)
+        .Add("regions", table.GetRegionList().GetRegionCount())
+        .Add("tile", w, h)
+        .Report(state);
 }
 
 } // namespace

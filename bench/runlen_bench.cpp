@@ -108,6 +108,11 @@ void BisectBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
+    VexaBench::Setup()
+        .Add("lanes", g.graph.GetRecords().size())
+        .Add("samples a lane", kSamples)
+        .Add("each", "bisected in the lane's grid")
+        .Report(state);
 }
 
 void Calibrate(benchmark::State& state)
@@ -115,6 +120,12 @@ void Calibrate(benchmark::State& state)
     Gel& g = TheGel();
     for (auto _ : state)
         if (g.graph.Calibrate(RLEN_VERTICAL) != XERR_NONE) state.SkipWithError("calibration");
+    VexaBench::Setup()
+        .Add("lanes", g.graph.GetRecords().size())
+        .Add("samples a lane", kSamples)
+        .Add("standard lanes", 5)
+        .Add("work", "the whole calibration of the direction")
+        .Report(state);
 }
 
 void Normalize(benchmark::State& state)
@@ -122,6 +133,11 @@ void Normalize(benchmark::State& state)
     Gel& g = TheGel();
     for (auto _ : state)
         if (g.graph.Normalize(RLEN_VERTICAL, true) != XERR_NONE) state.SkipWithError("normalise");
+    VexaBench::Setup()
+        .Add("lanes", g.graph.GetRecords().size())
+        .Add("samples a lane", kSamples)
+        .Add("work", "every profile onto the reference coordinate")
+        .Report(state);
 }
 
 void ToReference(benchmark::State& state)
@@ -134,6 +150,11 @@ void ToReference(benchmark::State& state)
                 sum += r->ToReference(double(x));
         benchmark::DoNotOptimize(sum);
     }
+    VexaBench::Setup()
+        .Add("lanes", g.graph.GetRecords().size())
+        .Add("samples a lane", kSamples)
+        .Add("work", "every sample to the reference coordinate")
+        .Report(state);
 }
 
 // The same samples by the walk of Floor and Ceil from the middle of each
@@ -152,6 +173,11 @@ void Walk(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
+    VexaBench::Setup()
+        .Add("lanes", g.graph.GetRecords().size())
+        .Add("samples a lane", kSamples)
+        .Add("work", "the walk from the middle of the valid range")
+        .Report(state);
 }
 
 } // namespace

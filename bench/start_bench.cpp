@@ -117,6 +117,10 @@ void StartToWindow(benchmark::State& state, bool sane)
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
+    VexaBench::Setup()
+        .Add("start", "fork to the event loop running")
+        .Add("scanners", sane ? "SANE with the system's backends" : "switched off")
+        .Report(state);
 }
 
 void StartScannersOff(benchmark::State& s)

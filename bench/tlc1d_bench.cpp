@@ -75,6 +75,11 @@ void Resample(benchmark::State& state)
     for (auto _ : state)
         if (p.lanes.Normalize(D1TlcData::LANES_VERTICAL, true) != XERR_NONE)
             state.SkipWithError("normalise");
+    VexaBench::Setup()
+        .Add("lanes", kLanes)
+        .Add("samples a lane", kSamples)
+        .Add("work", "resampled by the lane list")
+        .Report(state);
 }
 
 void RfNormalize(benchmark::State& state)
@@ -83,6 +88,12 @@ void RfNormalize(benchmark::State& state)
     for (auto _ : state)
         if (p.tlc.RFNormalizeLanes(p.lanes, D1TlcData::LANES_VERTICAL, true) != XERR_NONE)
             state.SkipWithError("Rf");
+    VexaBench::Setup()
+        .Add("lanes", kLanes)
+        .Add("samples a lane", kSamples)
+        .Add("front", "parabolic")
+        .Add("work", "every profile onto the Rf axis")
+        .Report(state);
 }
 
 } // namespace

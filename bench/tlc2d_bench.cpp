@@ -9,9 +9,9 @@
 
 #include "data2d/list/region_list.h"
 #include "data2d/region/polygon_overlay.h"
-#include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "gui/x_output.h"
 #include "gui/x_pen.h"
+#include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "overlay/core/overlay_event.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
@@ -78,6 +78,7 @@ void TransformOnly(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup().Add("positions transformed", p.positions.size()).Report(state);
 }
 
 void Recalculate(benchmark::State& state)
@@ -85,6 +86,7 @@ void Recalculate(benchmark::State& state)
     Plate& p = ThePlate();
     for (auto _ : state)
         benchmark::DoNotOptimize(p.tlc.Recalculate(p.regions));
+    VexaBench::Setup().Add("regions", p.regions.size()).Add("work", "their Rf pairs").Report(state);
 }
 
 void SelectionClick(benchmark::State& state)
@@ -94,8 +96,8 @@ void SelectionClick(benchmark::State& state)
     if (!XPen::IsInitialised()) XPen::Init();
     SV::VirtualDevice device;
     device.SetOutputSizePixel(SV::T_SIZE<short>(1600, 1000));
-    XOutput output(SV::T_RECTANGLE<int32_t>(0, 0, 4999, 3999), SV::T_RECTANGLE<short>(0, 0, 1599, 999),
-                   0);
+    XOutput output(SV::T_RECTANGLE<int32_t>(0, 0, 4999, 3999),
+                   SV::T_RECTANGLE<short>(0, 0, 1599, 999), 0);
     output.SetOutputDevice(&device);
     size_t clicked = 0;
     for (auto _ : state) {
@@ -107,6 +109,11 @@ void SelectionClick(benchmark::State& state)
         p.tlc.DrawImageOverlays(output);
         benchmark::ClobberMemory();
     }
+    VexaBench::Setup()
+        .Add("regions", p.regions.size())
+        .Add("window", 1600, 1000)
+        .Add("work", "one selected, Rf pairs, regions and plate repainted")
+        .Report(state);
 }
 
 } // namespace

@@ -36,6 +36,18 @@ VexaBench::BigImageView& TheView()
     return view;
 }
 
+void Label(benchmark::State& state, VexaBench::BigImageView& v, const char* what)
+{
+    const auto raw = v.image.GetImageRawData();
+    VexaBench::Setup()
+        .Add("image", int64_t(raw ? raw->GetDataWidth() : 0),
+             int64_t(raw ? raw->GetDataHeight() : 0))
+        .Add("pane", kPaneW, kPaneH)
+        .Add("scale", "1:1")
+        .Add("step", what)
+        .Report(state);
+}
+
 void ViewBaseline(benchmark::State& state)
 {
     VexaBench::CopyPaneBaseline(state, kPaneW, kPaneH);
@@ -50,6 +62,7 @@ void ViewRebuild(benchmark::State& state)
         v.Dib().RebuildDIB();
         benchmark::DoNotOptimize(v.Dib().GetDIB());
     }
+    Label(state, v, "the whole picture built");
 }
 
 // Back and forth by 32 pixels, so that the view stays in the image.
@@ -66,6 +79,8 @@ void ViewScroll(benchmark::State& state, bool vertical)
             break;
         }
     }
+    Label(state, v,
+          vertical ? "scrolled 32 pixels down and back" : "scrolled 32 pixels across and back");
 }
 void ViewScrollH(benchmark::State& s)
 {
@@ -90,6 +105,7 @@ void ViewZoom(benchmark::State& state)
         benchmark::DoNotOptimize(v.Dib().GetDIB());
     }
     v.image.ZoomToScale(SV::Fraction(1, 1));
+    Label(state, v, "zoomed 1:1 to 1:2 and back");
 }
 
 BENCHMARK(ViewBaseline)->Name("view/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();

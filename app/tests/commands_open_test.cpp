@@ -50,11 +50,18 @@ public:
         calls.push_back({file.GetStr(), filter.GetStr(), access, studyId});
         if (!failOn.empty() && std::string(file.GetStr()).find(failOn) != std::string::npos)
             return XERR_OPEN;
+        // A part that fails on a file of its own names it, as the audit
+        // trail's does.
+        if (!failingPart.empty()) {
+            if (XApp* app = XApp::Get()) app->SetLoadErrorFile(SV::String(failingPart.c_str()));
+            return XERR_BADDATA;
+        }
         return XERR_NONE;
     }
 
     std::vector<LoadCall> calls;
     std::string failOn;
+    std::string failingPart;
     int saves = 0;
     bool saveResult = true;
 };
@@ -118,6 +125,17 @@ TEST_F(ProgramCommands, OpenEventLoadsByExtensionAndStopsAtTheFirstError)
 // again, and its own lock answered "Access denied ... currently used by
 // this or another application". An open file comes to the front instead:
 // the evaluation read from it, or the new evaluation of that image.
+TEST_F(ProgramCommands, AnOpenThatAPartFailsNamesThePartsFile)
+{
+    // A swapped or damaged trail beside a double-clicked evaluation: the
+    // message names the trail, not the evaluation.
+    openSave->failingPart = "/d/gel.vlf";
+    app->AppEvent(SV::String("Open"), SV::String("/d/gel.vdx"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Bad data in file /d/gel.vlf"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find("gel.vdx"), std::string::npos) << messages[0];
+}
+
 TEST_F(ProgramCommands, OpenEventBringsUpWhatIsOpenAlready)
 {
     XData saved(app.get(), 1, false);

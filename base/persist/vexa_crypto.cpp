@@ -1,6 +1,7 @@
 #include "base/persist/vexa_crypto.h"
 
 #include <cryptopp/filters.h>
+#include <cryptopp/hmac.h>
 #include <cryptopp/osrng.h>
 #include <cryptopp/rsa.h>
 #include <cryptopp/sha.h>
@@ -133,6 +134,26 @@ bool VexaVerifier::Verify(const SV::String& digest, const SV::String& signature)
 }
 
 namespace VexaCrypto {
+
+std::string HmacSha256Hex(const std::string& key, const std::string& data)
+{
+    static const char digits[] = "0123456789abcdef";
+    CryptoPP::HMAC<CryptoPP::SHA256> hmac(reinterpret_cast<const CryptoPP::byte*>(key.data()),
+                                          key.size());
+    unsigned char mac[CryptoPP::SHA256::DIGESTSIZE];
+    hmac.CalculateDigest(mac, reinterpret_cast<const CryptoPP::byte*>(data.data()), data.size());
+    std::string text;
+    for (unsigned char c : mac) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+void RandomBytes(unsigned char* out, size_t count)
+{
+    CryptoPP::AutoSeededRandomPool().GenerateBlock(out, count);
+}
 
 std::unique_ptr<MessageSigner> CreateSigner(const char* keyText)
 {

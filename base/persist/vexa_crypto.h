@@ -9,7 +9,9 @@
 
 #include "platform/sv/sv_string.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 class MessageSigner
 {
@@ -71,6 +73,12 @@ std::unique_ptr<MessageVerifier> CreateVerifier(const KeyServer& server);
 // The same from a key text directly.
 std::unique_ptr<MessageSigner> CreateSigner(const char* keyText);
 std::unique_ptr<MessageVerifier> CreateVerifier(const char* keyText);
+
+// The HMAC-SHA256 of the data under the key, as lower-case hexadecimal
+// (64 digits); the seals of the program's own files use it.
+std::string HmacSha256Hex(const std::string& key, const std::string& data);
+// Bytes from the library's seeded random pool.
+void RandomBytes(unsigned char* out, size_t count);
 
 // A key server over a key text held in memory (a setting or data file).
 class TextKeyServer : public KeyServer

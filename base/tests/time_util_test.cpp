@@ -86,8 +86,10 @@ TEST(TimeUtil, ParsesRfcZones)
     {
         const char* zone;
         int code, offset;
-    } cases[] = {{"+0130", 0, 90}, {"-0500", 0, -300},   {"GMT", 0, 0},      {"UT", 0, 0},
-                 {"CET", 529, 60}, {"EDT", -2528, -240}, {"GMT-5", 0, -300}, {"GMT+5:30", 0, 330}};
+    } cases[] = {{"+0130", 0, 90},   {"-0500", 0, -300},   {"GMT", 0, 0},
+                 {"UT", 0, 0},       {"CET", 529, 60},     {"EDT", -2528, -240},
+                 {"GMT-5", 0, -300}, {"GMT+5:30", 0, 330}, {"GMT+99:99", 0, 6039},
+                 {"-9999", 0, -6039}};
     for (const auto& c : cases) {
         const std::string text = std::string("Wed, 31 Jan 2024 14:05:09 ") + c.zone;
         const TimeStamp s = TimeUtil::CreateFromString(text.c_str());
@@ -99,8 +101,12 @@ TEST(TimeUtil, ParsesRfcZones)
 
 TEST(TimeUtil, EmptyOrUnknownTextGivesUnsetUncertainStamp)
 {
+    // Zone offsets of more hours or minutes than two digits hold are none.
     for (const char* text :
-         {static_cast<const char*>(nullptr), "", "not a date", "99/99/99 1:2:3"}) {
+         {static_cast<const char*>(nullptr), "", "not a date", "99/99/99 1:2:3",
+          "Wed, 31 Jan 2024 14:05:09 GMT+1111111111111111", "Wed, 31 Jan 2024 14:05:09 GMT+100",
+          "Wed, 31 Jan 2024 14:05:09 GMT+5:100", "Wed, 31 Jan 2024 14:05:09 +99999999999",
+          "Wed, 31 Jan 2024 14:05:09 -10000"}) {
         const TimeStamp s = TimeUtil::CreateFromString(text);
         EXPECT_FALSE(s.IsSet());
         EXPECT_TRUE(s.GetZone().IsUncertain());

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 ProfileData::ProfileData() = default;
@@ -135,6 +137,58 @@ void ProfileData::SumSamples() const
     m_sumPending = false;
 }
 
+namespace {
+
+// Stored samples decoded one by one from their bytes in the file's order,
+// as an iterator that an array is filled from.
+struct Samples
+{
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = double;
+    using difference_type = ptrdiff_t;
+    using pointer = const double*;
+    using reference = double;
+
+    const unsigned char* at;
+    bool swap;
+
+    double operator*() const { return XLoaderCodec::GetF64(at, swap); }
+    double operator[](difference_type i) const { return XLoaderCodec::GetF64(at + 8 * i, swap); }
+    Samples& operator++()
+    {
+        at += 8;
+        return *this;
+    }
+    Samples operator++(int)
+    {
+        Samples before = *this;
+        at += 8;
+        return before;
+    }
+    Samples& operator--()
+    {
+        at -= 8;
+        return *this;
+    }
+    Samples& operator+=(difference_type d)
+    {
+        at += 8 * d;
+        return *this;
+    }
+    Samples& operator-=(difference_type d)
+    {
+        at -= 8 * d;
+        return *this;
+    }
+    Samples operator+(difference_type d) const { return Samples{at + 8 * d, swap}; }
+    difference_type operator-(const Samples& o) const { return (at - o.at) / 8; }
+    bool operator==(const Samples& o) const { return at == o.at; }
+    bool operator!=(const Samples& o) const { return at != o.at; }
+    bool operator<(const Samples& o) const { return at < o.at; }
+};
+
+} // namespace
+
 int ProfileData::Read(XLoader* loader, void*)
 {
     int32_t version = 0;
@@ -163,24 +217,26 @@ int ProfileData::Read(XLoader* loader, void*)
         y->reserve(static_cast<size_t>(n));
         const bool swap = loader->NeedsSwab();
         unsigned char bytes[4096];
-        double block[512];
         for (int32_t done = 0; done < n;) {
-            const int32_t k = std::min<int32_t>(n - done, 512);
-            const uint32_t length = uint32_t(k) * 8u;
+            // A piece of the window decoded straight onto the array's end;
+            // past the window, 512 samples at a time through a buffer.
+            int32_t k = std::min<int32_t>(n - done, 4096);
+            uint32_t length = uint32_t(k) * 8u;
             const unsigned char* from = loader->Peek(length);
             if (from) {
                 if (!loader->SeekOK(loader->Tell() + int32_t(length))) return 0;
             } else {
+                k = std::min<int32_t>(k, 512);
+                length = uint32_t(k) * 8u;
                 if (!loader->ReadOK(bytes, length)) return 0;
                 from = bytes;
             }
-            for (int32_t i = 0; i < k; ++i)
-                block[i] = XLoaderCodec::GetF64(from + 8 * i, swap);
-            if (!std::all_of(block, block + k, finite)) {
+            const size_t at = y->size();
+            y->insert(y->end(), Samples{from, swap}, Samples{from + length, swap});
+            if (!std::all_of(y->begin() + ptrdiff_t(at), y->end(), finite)) {
                 loader->SetError(XERR_BADFORMAT, loader->GetFilename());
                 return 0;
             }
-            y->insert(y->end(), block, block + k);
             done += k;
         }
         m_y = std::move(y);

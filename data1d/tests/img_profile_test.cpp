@@ -732,6 +732,30 @@ std::string RawRecord(int32_t count, size_t doubles, std::vector<double> header 
     return d1test::File(e).Bytes();
 }
 
+TEST(ImgProfile, SamplesReadInBothByteOrdersAndAcrossTheReadWindow)
+{
+    // 70,000 samples (more than the read window of 256 KB holds) in a file
+    // of either byte order: every sample comes back, with its sum.
+    const size_t n = 70000;
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = double(i % 977) * 0.125 - 3.0 + (i % 5 == 0 ? 1e6 : 0.0);
+    for (const bool big : {false, true}) {
+        ByteBuilder payload(big);
+        payload.U32(2).F64(double(n - 1)).F64(0).F64(1).F64(10).F64(0).F64(1).U32(uint32_t(n));
+        for (double y : v)
+            payload.F64(y);
+        ByteBuilder e(big);
+        e.Entry(102, XLT_LOADER, payload);
+        Fixture f(std::vector<double>{});
+        ASSERT_EQ(d1test::ReadBytes(ByteBuilder(big).Header().Raw(e.Bytes()).End().Bytes(), f.P()),
+                  XERR_NONE)
+            << (big ? "MM" : "II");
+        EXPECT_EQ(f.P().GetRawData().Y(), v) << (big ? "MM" : "II");
+        EXPECT_EQ(Bits(f.P().GetRawData().GetYSum()), Bits(PlainStatistics(v).sum));
+    }
+}
+
 TEST(ImgProfile, DamagedRecordsAreRefused)
 {
     // A count the record cannot hold, negative or beyond the payload, is an

@@ -371,6 +371,7 @@ public:
     // text when the error is the evaluation file's or there was none.
     const SV::String& GetLoadErrorFile() const { return m_loadErrorFile; }
     void ClearLoadErrorFile() { m_loadErrorFile = SV::String(); }
+    void SetLoadErrorFile(const SV::String& file) { m_loadErrorFile = file; }
     void AutoSaveData();
     // The command line a later start left in the single-instance block:
     // its file names are opened from the event loop, after the later start

@@ -354,20 +354,29 @@ XERROR XApp::SaveTempData(XData* data)
     // The copy is replaced whole: held again once the new one is in place.
     data->ReleaseTempCopy();
     XERROR result = XERR_NONE;
+    // Signed as a save is (under GxP with the session user's key), so that
+    // the recovery takes up an untouched copy and refuses a changed one; a
+    // copy without a key at hand is kept unsigned.
+    const SigningKeys::SaveKey key = SigningKeys::ForSave(data->WantsUserSignature());
+    const SV::String signingBy = data->GetSigningBy();
+    data->SetSigningBy(key.signer ? key.login : SV::String());
     {
         // Through a working file beside the copy: a failed write leaves the
         // previous copy as it was.
         XLoader writer(data->GetTempName(), XLOAD_SAVE, nullptr, nullptr, nullptr,
-                       XLOADER_AUTOSAVE | XLOADER_TEMPFILE);
+                       XLOADER_AUTOSAVE | XLOADER_TEMPFILE | XLOADER_SIGNABLE);
         // Blocks of other studies come from the evaluation's own file; an
         // evaluation kept in its image file has no such file.
         if (!data->IsNewData() && !data->GetFullName().Equals(data->GetRawDataName()))
             writer.SetOldFile(data->GetFullName());
         result = writer.Write(data);
+        if (result == XERR_NONE && key.signer) result = XERROR(writer.Sign(key.name, *key.signer));
+        if (result != XERR_NONE && writer.IsOK()) writer.SetError(result, data->GetTempName());
         int closed = writer.Close();
         if (result == XERR_NONE && closed != 0) result = XERROR(closed);
     }
     data->FileWritten(data->GetTempName(), result);
+    data->SetSigningBy(signingBy);
     (void)data->LockDataFile(access);
     data->HoldTempCopy();
     if (result != XERR_NONE) return XERROR(1);

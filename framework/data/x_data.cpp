@@ -613,6 +613,7 @@ void XData::AddProperties(PropertyList& list, PROPERTY kind) const
         list.AddSeparator();
         list.AddTitle(SV::String("Evaluation"));
         list.AddProperty(SV::String("Signature"), SV::String(GetSignatureState()));
+        if (!IsNewData() && !IsSigned()) list.AddComment(SV::String(NOT_SIGNED_TEXT));
     }
 }
 

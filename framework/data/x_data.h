@@ -151,6 +151,11 @@ public:
     // (XDocData::FileWritten).
     void FileWritten(const SV::String& file, XERROR result);
     void AddProperties(PropertyList& list, PROPERTY kind) const;
+    // What an evaluation without a signature is told by, at its opening and
+    // in its information.
+    static constexpr const char* NOT_SIGNED_TEXT =
+        "The evaluation is not signed: changes made to it outside the program cannot be "
+        "detected.";
     // The state of the evaluation's own signature as the properties show it:
     // "not saved", "modified", "not present", "verified" or "violated".
     const char* GetSignatureState() const;

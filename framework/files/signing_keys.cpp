@@ -2,6 +2,7 @@
 
 #include "base/persist/loader.h"
 #include "base/persist/message_digest.h"
+#include "base/version.h"
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
 
@@ -400,6 +401,24 @@ bool SigningKeys::VerifySigner(XLoader& loader, SV::String* signer) const
     if (!verifier || loader.Verify(*verifier) != 1) return false;
     if (signer) *signer = login;
     return true;
+}
+
+SigningKeys::SaveKey SigningKeys::ForSave(bool userSignature)
+{
+    SaveKey key;
+    if (const UserSigner* user = userSignature ? GetUserSigner() : nullptr) {
+        key.signer = user->signer;
+        key.login = user->login;
+        key.name = UserSignerName(XVersion::SoftwareTitle(), user->login);
+        return key;
+    }
+    // A new installation gets its key pair on its first save.
+    SigningKeys keys;
+    (void)keys.EnsureKeyPair();
+    key.signer = keys.CreateSigner(&key.problem);
+    key.login = INSTALLATION;
+    key.name = XVersion::SoftwareTitle();
+    return key;
 }
 
 SigningKeys::SigningKeys(const SV::String& folder)

@@ -132,6 +132,19 @@ public:
     // ones; null when there is none.
     std::unique_ptr<MessageVerifier> CreateVerifierOf(const SV::String& login) const;
 
+    // The key a save (or an autosave copy) of an evaluation signs with:
+    // the logged-in user's own key where a part asks for it (GxP), else
+    // the installation's, made on its first use. No signer, and the reason
+    // in `problem`, when there is none.
+    struct SaveKey
+    {
+        std::shared_ptr<const MessageSigner> signer;
+        SV::String login; // the user's login, or INSTALLATION
+        SV::String name;  // the signer name of the signature block
+        SV::String problem;
+    };
+    static SaveKey ForSave(bool userSignature);
+
     // The signer name a signature block of a user's key carries: the
     // software title, " / user ", the login. SignerLogin gives the login of
     // such a name and INSTALLATION for any other.

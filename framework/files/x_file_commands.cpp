@@ -69,29 +69,18 @@ bool SaveXDataCommand::DoAction()
     }
 
     // Signing needs a signer: without a usable key nothing is written, so
-    // that no unsigned file is reported as saved and signed.
-    // A new installation gets its key pair on its first save.
-    SigningKeys keys;
-    (void)keys.EnsureKeyPair();
-    SV::String problem;
-    // An evaluation under GxP rules is signed with the logged-in user's own
-    // key where there is one; any other with the installation's.
-    const SigningKeys::UserSigner* user =
-        data.WantsUserSignature() ? SigningKeys::GetUserSigner() : nullptr;
-    std::shared_ptr<const MessageSigner> signer;
-    if (user)
-        signer = user->signer;
-    else
-        signer = keys.CreateSigner(&problem);
-    const SV::String signerName =
-        user ? SigningKeys::UserSignerName(XVersion::SoftwareTitle(), user->login)
-             : XVersion::SoftwareTitle();
-    data.SetSigningBy(user ? user->login : SV::String(SigningKeys::INSTALLATION));
+    // that no unsigned file is reported as saved and signed. An evaluation
+    // under GxP rules is signed with the logged-in user's own key where
+    // there is one; any other with the installation's.
+    const SigningKeys::SaveKey key = SigningKeys::ForSave(data.WantsUserSignature());
+    const std::shared_ptr<const MessageSigner>& signer = key.signer;
+    const SV::String& signerName = key.name;
+    data.SetSigningBy(key.login);
     if (!signer) {
         (void)data.LockDataFile(previousAccess);
         Status(status + " not saved");
         ShowErrorMessage(
-            ("Evaluation " + m_file + " cannot be saved signed.\n" + problem).GetStr());
+            ("Evaluation " + m_file + " cannot be saved signed.\n" + key.problem).GetStr());
         return false;
     }
 

@@ -8,6 +8,7 @@
 
 #include "base/persist/file_io.h"
 #include "base/persist/loader.h"
+#include "base/persist/property_list.h"
 #include "framework/app/x_app_win.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
@@ -860,6 +861,42 @@ TEST(FilesOpenSave, EvaluationsOfAnImageAreFoundByTheStoredImageName)
     WriteBytes(dir / "broken.vdx", "II\x0c");
     EXPECT_EQ(OpenSaveXDataInterface::FindEvaluationFiles(S(dir / "plate.tim"), 0, 0),
               (std::vector<SV::String>{S("a-windows.vdx"), S("b-elsewhere.vdx")}));
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+// An evaluation whose signature was taken off (the header's pointer to it
+// zeroed) no longer opens silently as unsigned: the open warns that changes
+// to it cannot be detected, and File > Information says so too.
+TEST_F(FilesFlowTest, AnEvaluationWithoutASignatureOpensWithAWarning)
+{
+    WriteImage(dir / "plate.tim", {3, 1, 4});
+    ASSERT_TRUE(Open(dir / "plate.tim"));
+    XData* data = Only();
+    ASSERT_TRUE(data);
+    nextFile = dir / "plate.vdx";
+    ASSERT_TRUE(Iface()->Save(*data));
+    delete data;
+    std::string bytes = Bytes(dir / "plate.vdx");
+    for (size_t at = 8; at < 12; ++at)
+        bytes[at] = 0;
+    WriteBytes(dir / "plate.vdx", bytes);
+    messages.clear();
+    ASSERT_TRUE(Open(dir / "plate.vdx"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The evaluation\n" + dir / "plate.vdx" +
+                               "\nis not signed: changes made to it outside the program cannot be "
+                               "detected.");
+    data = Only();
+    ASSERT_TRUE(data);
+    PropertyList info;
+    data->AddProperties(info, XData::PROP_SIGNATURE);
+    EXPECT_NE(info.GetComment().StdString().find(XData::NOT_SIGNED_TEXT), std::string::npos)
+        << info.GetComment().StdString();
 }
 
 } // namespace VEXA_UNITY_ID

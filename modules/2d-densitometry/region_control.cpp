@@ -125,7 +125,11 @@ RegionDocData* RegionControlBase::RegionData(const XData* data)
 
 SV::String RegionControlBase::DefaultInfoColumns()
 {
-    return StringUtil::StringPrintf("%d %d %d %d ", 7, 12, 22, 23);
+    // Intensity and Intensity-Bkg side by side, so that the read-out shows
+    // what the report takes off the selected region; then the Rf pair of a
+    // 2D TLC plate or, where there is none, the recalculated quantity (the
+    // read-out shows the first four columns the report has).
+    return StringUtil::StringPrintf("%d %d %d %d %d ", 7, 8, 22, 23, 12);
 }
 
 void RegionControlBase::ReadInfoColumns()

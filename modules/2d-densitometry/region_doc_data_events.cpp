@@ -17,6 +17,8 @@
 #include "overlay/shapes/select_area.h"
 #include "platform/sv/msgbox.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unordered_set>
 
@@ -73,6 +75,50 @@ private:
     bool m_asked = false;
     bool m_convert = false;
 };
+
+// The pixels a traced outline holds: the area of its chain of pixel
+// corners (a hole's border counts the hole).
+int64_t OutlinePixels(const ContourBuffer& code)
+{
+    int64_t x = code.GetStart().X(), y = code.GetStart().Y(), twice = 0;
+    for (int32_t k = 0; k < code.GetStepCount(); ++k) {
+        int64_t nx = x, ny = y;
+        switch (code.GetDir(k)) {
+        case 0:
+            --ny;
+            break;
+        case 1:
+            ++nx;
+            break;
+        case 2:
+            ++ny;
+            break;
+        default:
+            --nx;
+            break;
+        }
+        twice += x * ny - nx * y;
+        x = nx;
+        y = ny;
+    }
+    return std::llabs(twice) / 2;
+}
+
+// An outline of a few pixels only: the click fell on a spot's top, above
+// the levels around it.
+constexpr int64_t kFewPixels = 4;
+
+SV::String FewPixelsContourHint(int64_t pixels, int32_t delta)
+{
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "The auto contour holds only %lld pixel%s: it outlines what joins the clicked "
+                  "pixel at %s. Click on the spot's edge, where its outline should run.",
+                  static_cast<long long>(pixels), pixels == 1 ? "" : "s",
+                  delta > 0 ? "no more than the tolerance below its level"
+                            : "the same level or brighter");
+    return SV::String(text);
+}
 
 } // namespace
 
@@ -199,6 +245,9 @@ int32_t RegionDocData::EventFindContour(RegionOverlay* region, void* contourData
     if (request.reportErrors && finder->IsDarkerThanAround(request.x, request.y, request.delta))
         hint = DarkSpotContourHint(*m_image);
     finder.reset();
+    if (hint.IsEmpty() && found && request.reportErrors)
+        if (const int64_t pixels = OutlinePixels(request.contour); pixels <= kFewPixels)
+            hint = FewPixelsContourHint(pixels, int32_t(request.delta));
     if (!hint.IsEmpty()) {
         SV::String line = hint;
         line.SearchAndReplaceAll("\n\n", " ");

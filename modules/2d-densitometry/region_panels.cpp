@@ -729,7 +729,13 @@ void PnlRegionInfo::UpdatePanel()
 {
     m_shown = 0;
     RegionDocData* regions = GetRegions();
-    if (!regions) return;
+    if (!regions) {
+        // No evaluation (the last one closed): no values of one that is
+        // gone, and no columns of its report.
+        for (const auto& line : m_lines)
+            line->Set(nullptr, -1, nullptr);
+        return;
+    }
     const RegionList& list = regions->GetRegionList();
     // The one selected region, else none.
     const RegionData* region = nullptr;

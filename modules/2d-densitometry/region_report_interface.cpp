@@ -127,6 +127,12 @@ void RegionListReportInterface::GetRegionCellValue(const XColumn& column, const 
         break;
     case RCOL_RECALC:
     case RCOL_RECALC_AREA: {
+        // A background region measures what is taken off the others: it
+        // is no sample, and its quantity (the curve at no signal) none.
+        if (r->IsBkg()) {
+            cell.SetValue(CellValue::INVALID_NOT_MEASURED);
+            break;
+        }
         if (r->IsCaliNotOk()) {
             cell.SetValue(CellValue::INVALID_NOT_DEFINED);
             break;

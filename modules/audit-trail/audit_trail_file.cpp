@@ -200,6 +200,11 @@ public:
         e.m_marks = 0;
         e.m_signer = SV::String();
         e.m_seal = SV::String();
+        e.m_certifier = SV::String();
+        e.m_identity = SV::String();
+        e.m_unverified = SV::String();
+        e.m_chain = SV::String();
+        e.m_chainAt = 0;
         uint8_t head[4];
         if (!in.Get(head, 4)) return XERR_READ;
         if (Get16(head) != AuditTrailEntry::TAG_NUMBER) return XERR_BADDATA;
@@ -237,7 +242,12 @@ public:
             case AuditTrailEntry::TAG_REASON:
             case AuditTrailEntry::TAG_CHANGE:
             case AuditTrailEntry::TAG_SIGNER:
-            case AuditTrailEntry::TAG_SEAL: {
+            case AuditTrailEntry::TAG_SEAL:
+            case AuditTrailEntry::TAG_CERTIFIER:
+            case AuditTrailEntry::TAG_IDENTITY:
+            case AuditTrailEntry::TAG_UNVERIFIED:
+            case AuditTrailEntry::TAG_CHAIN: {
+                const int64_t field = in.Tell() - 4;
                 SV::String text;
                 if (!in.GetText(text, length)) return XERR_READ;
                 if (tag == AuditTrailEntry::TAG_USERNAME)
@@ -250,7 +260,16 @@ public:
                     e.m_signer = text;
                 else if (tag == AuditTrailEntry::TAG_SEAL)
                     e.m_seal = text;
-                else
+                else if (tag == AuditTrailEntry::TAG_CERTIFIER)
+                    e.m_certifier = text;
+                else if (tag == AuditTrailEntry::TAG_IDENTITY)
+                    e.m_identity = text;
+                else if (tag == AuditTrailEntry::TAG_UNVERIFIED)
+                    e.m_unverified = text;
+                else if (tag == AuditTrailEntry::TAG_CHAIN) {
+                    e.m_chain = text;
+                    e.m_chainAt = uint32_t(field);
+                } else
                     e.AddChange(AuditTrailInfo::ntag, text, true);
                 break;
             }
@@ -323,8 +342,9 @@ std::vector<uint8_t> AuditTrailEntry::Serialize(uint32_t start) const
                   GetReason().Len() + 4;
     for (const TrailChange& c : *this)
         size += 4 + c.text.Len();
-    if (!m_signer.IsEmpty()) size += 4 + m_signer.Len();
-    if (!m_seal.IsEmpty()) size += 4 + m_seal.Len();
+    for (const SV::String* t :
+         {&m_signer, &m_certifier, &m_identity, &m_unverified, &m_seal, &m_chain})
+        if (!t->IsEmpty()) size += 4 + t->Len();
     v.reserve(size);
     PutField(v, TAG_NUMBER, start + uint32_t(size));
     PutField(v, TAG_NUMBER, uint32_t(m_number));
@@ -341,7 +361,12 @@ std::vector<uint8_t> AuditTrailEntry::Serialize(uint32_t start) const
     for (const TrailChange& c : *this)
         PutText(v, TAG_CHANGE, c.text);
     if (!m_signer.IsEmpty()) PutText(v, TAG_SIGNER, m_signer);
+    if (!m_certifier.IsEmpty()) PutText(v, TAG_CERTIFIER, m_certifier);
+    if (!m_identity.IsEmpty()) PutText(v, TAG_IDENTITY, m_identity);
+    if (!m_unverified.IsEmpty()) PutText(v, TAG_UNVERIFIED, m_unverified);
     if (!m_seal.IsEmpty()) PutText(v, TAG_SEAL, m_seal);
+    // Last: what the chain signature signs ends at its tag.
+    if (!m_chain.IsEmpty()) PutText(v, TAG_CHAIN, m_chain);
     Put16(v, TAG_END);
     Put16(v, 0);
     return v;
@@ -711,11 +736,49 @@ XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags, const 
         const XERROR r = ConvertToCurrentVersion();
         if (r != XERR_NONE) return m_lastError = r;
     }
-    const uint32_t at = m_header.endEntry;
     m_workEntry = AuditTrailEntry(info, flags);
     m_workEntry.SetEntryNumber(m_endEntry.GetEntryNumber() + 1);
     m_workEntry.SetSigner(signer);
+    return WriteAppended(m_workEntry.Serialize(m_header.endEntry), flags);
+}
+
+XERROR AuditTrailFile::AppendSigned(const AuditTrailInfo& info, uint16_t flags,
+                                    const TrailSignature& signature)
+{
+    if (m_offsets.empty()) return m_lastError = XERR_READ;
+    if (!signature.key || signature.signer.IsEmpty()) return m_lastError = XERR_FAILED;
+    if (!m_header.HasLinkStamp()) {
+        const XERROR r = ConvertToCurrentVersion();
+        if (r != XERR_NONE) return m_lastError = r;
+    }
+    const uint32_t at = m_header.endEntry;
+    m_workEntry = AuditTrailEntry(info, flags);
+    m_workEntry.SetEntryNumber(m_endEntry.GetEntryNumber() + 1);
+    m_workEntry.SetSigner(signature.signer);
+    m_workEntry.SetSignatureFields(signature.certifier, signature.identity, signature.unverified);
+    // A signature's length is the key's: the entry is laid out with one of
+    // that length, the bytes before its field signed, then put in.
+    const uint16_t length =
+        signature.key
+            ->Sign(SV::String("0000000000000000000000000000000000000000000000000000000000000000"))
+            .Len();
+    if (length == 0) return m_lastError = XERR_FAILED;
+    m_workEntry.SetChainSignature(SV::String().Fill(length, '0'), 0);
     std::vector<uint8_t> bytes = m_workEntry.Serialize(at);
+    const size_t field = bytes.size() - 4 - length - 4;
+    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
+    if (!digest || !FeedRange(*digest, m_header.firstEntry, at)) return m_lastError = XERR_READ;
+    digest->Update(bytes.data(), uint32_t(field));
+    const SV::String chain = signature.key->Sign(digest->GetDigest());
+    if (chain.Len() != length) return m_lastError = XERR_FAILED;
+    std::memcpy(bytes.data() + field + 4, chain.GetStr(), length);
+    m_workEntry.SetChainSignature(chain, at + uint32_t(field));
+    return WriteAppended(std::move(bytes), flags);
+}
+
+XERROR AuditTrailFile::WriteAppended(std::vector<uint8_t> bytes, uint16_t flags)
+{
+    const uint32_t at = m_header.endEntry;
     const uint32_t end = at + uint32_t(bytes.size());
     AuditTrailEntry endEntry = m_endEntry;
     endEntry.SetEntryNumber(m_workEntry.GetEntryNumber());
@@ -749,6 +812,32 @@ XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags, const 
     m_entryFlags.push_back(flags);
     m_currentEntry = m_workEntry;
     return m_lastError = XERR_NONE;
+}
+
+bool AuditTrailFile::ChainVerifies(long number, const MessageVerifier& verifier)
+{
+    const int32_t at = GetEntryOffset(number);
+    AuditTrailEntry e;
+    bool ok = at >= 0 && ReadEntryAt(uint32_t(at), e) == XERR_NONE && e.IsSigned() &&
+              e.GetChainOffset() > m_header.firstEntry;
+    std::unique_ptr<MessageDigest> digest(ok ? MessageDigest::CreateSHA256() : nullptr);
+    ok = ok && digest && FeedRange(*digest, m_header.firstEntry, e.GetChainOffset()) &&
+         verifier.Verify(digest->GetDigest(), e.GetChainSignature());
+    (void)SeekOK(m_handle, m_currentEntry.GetNextEntry());
+    return ok;
+}
+
+bool AuditTrailFile::FeedRange(MessageDigest& digest, uint32_t from, uint32_t to)
+{
+    if (m_handle < 0 || to < from || !SeekOK(m_handle, int32_t(from))) return false;
+    std::vector<uint8_t> block(BufferedSource::WALK_BLOCK);
+    for (uint32_t at = from; at < to;) {
+        const uint32_t n = std::min<uint32_t>(to - at, uint32_t(block.size()));
+        if (!ReadOK(m_handle, block.data(), n)) return false;
+        digest.Update(block.data(), n);
+        at += n;
+    }
+    return true;
 }
 
 XERROR AuditTrailFile::Restamp()
@@ -821,15 +910,7 @@ SV::String AuditTrailFile::ComputeEntriesDigest(int32_t count)
     const uint32_t from = m_header.firstEntry;
     const uint32_t to = count < GetEntryCount() ? m_offsets[size_t(count)] : m_header.endEntry;
     std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
-    if (!digest || to < from || !SeekOK(m_handle, int32_t(from))) return SV::String();
-    std::vector<uint8_t> block(BufferedSource::WALK_BLOCK);
-    bool ok = true;
-    for (uint32_t at = from; ok && at < to;) {
-        const uint32_t n = std::min<uint32_t>(to - at, uint32_t(block.size()));
-        ok = ReadOK(m_handle, block.data(), n);
-        if (ok) digest->Update(block.data(), n);
-        at += n;
-    }
+    const bool ok = digest && FeedRange(*digest, from, to);
     (void)SeekOK(m_handle, m_currentEntry.GetNextEntry());
     return ok ? digest->GetDigest() : SV::String();
 }

@@ -26,6 +26,15 @@
 //     number (1, 2, ...), 9/2 flags, 2 user name, 8 user id, 3/4 date,
 //     4/4 time, 7/4 time zone (TimeZone packing), 5 reason, 6 one per
 //     change text, 0/0 end of the entry. Fields of other tags are skipped.
+//     This system adds fields older readers skip: 10 the signer's login
+//     of a signed entry (in the end entry of earlier trails the sealer),
+//     11 an earlier version's seal, and in a signed entry (a save, an
+//     autosave copy, the closing entry) 12 the fingerprint of the
+//     registration key that certified the signer, 13 the evaluation's
+//     identity, 14 the entries before it that no valid signature covers,
+//     and last, right before the end field, 15 the chain signature: the
+//     signer's RSA signature (hex) of the SHA-256 of the file's bytes from
+//     the first entry up to that field's tag, so of every signature before.
 //   The entry at the end-entry offset is the end entry: the number of the
 //   last real entry, its next-entry offset pointing past itself.
 //
@@ -145,7 +154,17 @@ public:
         // user whose key signed the save an entry records, and, in the end
         // entry, the user who sealed the trail and the seal.
         TAG_SIGNER = 10,
-        TAG_SEAL = 11
+        TAG_SEAL = 11,
+        // A signed entry (a save, an autosave copy, the closing entry): the
+        // fingerprint of the registration key that certified the signer,
+        // the evaluation's identity, the entries before it that no valid
+        // signature covers ("1-3,7"), and last, right before the end
+        // field, the signer's signature (hex) of the SHA-256 of the
+        // trail's bytes from the first entry up to this field's tag.
+        TAG_CERTIFIER = 12,
+        TAG_IDENTITY = 13,
+        TAG_UNVERIFIED = 14,
+        TAG_CHAIN = 15
     };
     // How an entry was found when its trail was opened (not stored): no
     // digest or seal covers it, or it is dated before the entry before it.
@@ -185,6 +204,26 @@ public:
     // The seal of the end entry: the signature of every entry before it.
     const SV::String& GetSeal() const { return m_seal; }
     void SetSeal(const SV::String& seal) { m_seal = seal; }
+    // The fields of a signed entry (see the tags); the offset of the
+    // chain signature's field as read (0: none).
+    const SV::String& GetCertifier() const { return m_certifier; }
+    const SV::String& GetIdentity() const { return m_identity; }
+    const SV::String& GetUnverifiedText() const { return m_unverified; }
+    const SV::String& GetChainSignature() const { return m_chain; }
+    bool IsSigned() const { return !m_chain.IsEmpty(); }
+    uint32_t GetChainOffset() const { return m_chainAt; }
+    void SetSignatureFields(const SV::String& certifier, const SV::String& identity,
+                            const SV::String& unverified)
+    {
+        m_certifier = certifier;
+        m_identity = identity;
+        m_unverified = unverified;
+    }
+    void SetChainSignature(const SV::String& signature, uint32_t at)
+    {
+        m_chain = signature;
+        m_chainAt = at;
+    }
     uint8_t GetMarks() const { return m_marks; }
     void SetMarks(uint8_t marks) { m_marks = marks; }
     // The marks as the entry's header line shows them: " (unverified)",
@@ -240,6 +279,24 @@ private:
     uint8_t m_marks = 0;
     SV::String m_signer;
     SV::String m_seal;
+    SV::String m_certifier;
+    SV::String m_identity;
+    SV::String m_unverified;
+    SV::String m_chain;
+    uint32_t m_chainAt = 0;
+};
+
+// What a signed entry signs with: the signer's login ("*" the
+// installation's key), the fingerprint of the registration key that
+// certified it (empty where none does), the evaluation's identity, the
+// entries before it no valid signature covers, and the key.
+struct TrailSignature
+{
+    SV::String signer;
+    SV::String certifier;
+    SV::String identity;
+    SV::String unverified;
+    const MessageSigner* key = nullptr;
 };
 
 // The trail file an evaluation works on. Every operation returns an XERROR
@@ -280,6 +337,14 @@ public:
     // records). 10 a failed write.
     XERROR Append(const AuditTrailInfo& info, uint16_t flags = 0,
                   const SV::String& signer = SV::String());
+    // Appends a signed entry: the signature's fields with it, the chain
+    // signature over every byte of the trail before it. 10 a failed write,
+    // 1 no signature.
+    XERROR AppendSigned(const AuditTrailInfo& info, uint16_t flags,
+                        const TrailSignature& signature);
+    // Whether the chain signature of entry n (a signed entry) verifies
+    // over the trail's bytes before it.
+    bool ChainVerifies(long number, const MessageVerifier& verifier);
     // A new link stamp, never the one the trail holds (nothing for version
     // 10 or lower): 9 the seek, 10 the write failed.
     XERROR Restamp();
@@ -384,6 +449,11 @@ private:
     XERROR Walk(std::vector<uint32_t>* index, SV::String* digest,
                 const std::function<void(const AuditTrailEntry&)>& visit = {});
     XERROR ConvertToCurrentVersion();
+    // Writes the entry (its number, flags and fields set) after the last
+    // one, with the end entry behind it and then the header.
+    XERROR WriteAppended(std::vector<uint8_t> bytes, uint16_t flags);
+    // Feeds the file's bytes from..to (to not included) to the digest.
+    bool FeedRange(MessageDigest& digest, uint32_t from, uint32_t to);
     // An append cut between its entry and its header: the header still
     // names the old end entry's place, where a complete entry of the next
     // number now stands, followed by a complete end entry of that number

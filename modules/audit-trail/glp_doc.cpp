@@ -6,6 +6,7 @@
 #include "framework/app/x_app.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "framework/files/signing_keys.h"
 #include "framework/x_ids.h"
 #include "gui/x_file_dialog.h"
 #include "image/access/image_file_access.h"
@@ -13,6 +14,7 @@
 #include "modules/audit-trail/glp_doc_data.h"
 #include "modules/audit-trail/glp_doc_window.h"
 #include "modules/audit-trail/glp_info_types.h"
+#include "modules/audit-trail/glp_versions.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/group_folder.h"
@@ -124,6 +126,13 @@ XERROR GlpDoc::WriteSettings()
     }
     // Read and written by every account of a folder that carries a group.
     (void)Win::ShareAsFolder(m_settingsPath.GetStr());
+    // Where GxP evaluations are to be kept for the first time, the
+    // administrator who sets the settings starts the version book.
+    SV::String login;
+    if (const MessageSigner* registrar = SigningKeys::GetRegistrarSigner(&login)) {
+        const GlpVersionBook book(m_settingsPath);
+        if (book.Check() == GlpVersionBook::BOOK_NONE) (void)book.Start(registrar, login);
+    }
     m_settings->SetModified(false);
     return XERR_NONE;
 }

@@ -22,6 +22,7 @@
 #include "modules/audit-trail/glp_reasons.h"
 #include "modules/audit-trail/glp_trail_filter.h"
 #include "modules/audit-trail/glp_versions.h"
+#include "modules/audit-trail/trail_chain.h"
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/msgbox.h"
@@ -31,7 +32,9 @@
 #include "platform/win/path.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 namespace {
@@ -201,8 +204,21 @@ XERROR GlpDocData::Adopt(const SV::String& path, const Link& link)
     if (count < 1 || count > total || !(m_trail.ComputeEntriesDigest(count) == link.entriesDigest))
         return XERR_INTEGRITY;
     if (count == total) return XERR_NONE;
-    // Behind them only the closing entries, each out of the trail digest
-    // and in the name of the user whose key sealed them all.
+    // Behind them only the closing entries, each out of the trail digest:
+    // the last of them signed (the chain check verifies it), or, as
+    // earlier versions wrote them, all in the name of the user whose key
+    // sealed them.
+    if (const XERROR moved = m_trail.GoToEntry(total);
+        moved == XERR_NONE || moved == XERR_NOTPROCESSED) {
+        const bool signedLast = m_trail.GetCurrentEntry().IsSigned();
+        (void)m_trail.GoToEntry(1);
+        if (signedLast) {
+            for (int32_t n = count + 1; n <= total; ++n)
+                if (!(m_trail.GetEntryFlagsOf(n) & AuditTrailEntry::FLAG_NO_DIGEST))
+                    return XERR_INTEGRITY;
+            return XERR_NONE;
+        }
+    }
     const SV::String sealer = m_trail.GetSealer();
     if (sealer.IsEmpty()) return XERR_INTEGRITY;
     const bool installation = sealer == SV::String(SigningKeys::INSTALLATION);
@@ -303,7 +319,57 @@ void GlpDocData::RecordVersion(const SV::String& file, const Link& link)
 {
     const GlpVersionBook book(VersionBookFile());
     GlpVersion version;
-    if (book.IsValid() && CurrentVersion(link, version)) (void)book.Record(file, version);
+    if (book.IsValid() && CurrentVersion(link, version)) (void)book.Record(BookKey(file), version);
+}
+
+SV::String GlpDocData::BookKey(const SV::String& file) const
+{
+    return m_identity.IsEmpty() ? GlpVersionBook::KeyOf(file) : m_identity;
+}
+
+void GlpDocData::CompareWithBook(const SV::String& file)
+{
+    const GlpVersionBook book(VersionBookFile());
+    GlpVersion opened, known;
+    if (!book.IsValid() || !CurrentVersion(m_link, opened)) return;
+    const SV::String key = BookKey(file);
+    const bool found = book.Find(key, known);
+    if (found && opened.IsOlderThan(known))
+        m_older.reset(new Older{opened.date, known.date});
+    else if (!found || opened.Supersedes(known))
+        (void)book.Record(key, opened);
+}
+
+bool GlpDocData::CheckBook(AuditTrailInfo& info, SV::Window* parent)
+{
+    XData* data = Data();
+    if (m_bookProblem.IsEmpty() || !data) return false;
+    SV::Window* window = ParentOf(parent);
+    const SV::String until = "\n\nUntil an administrator confirms the book, the GxP evaluations "
+                             "it tells from their older versions open for reading only.";
+    const bool opening = info.GetTag() == XAppTrailInfo::TRAIL_EVALUATION_OPENED;
+    SV::String login;
+    const MessageSigner* registrar = SigningKeys::GetRegistrarSigner(&login);
+    if (opening && registrar &&
+        SV::QueryBox(window, SV::WB_YES_NO,
+                     m_bookProblem + until + "\n\nConfirm the book as it is now?")
+                .Execute() == SV::RET_YES) {
+        const GlpVersionBook book(VersionBookFile());
+        if (book.Start(registrar, login)) {
+            m_bookProblem = SV::String();
+            CompareWithBook(Absolute(data->GetFullName()));
+            return false;
+        }
+        XErrorMessage(XERR_WRITE, book.GetFile().GetStr());
+    }
+    const SV::String text = m_bookProblem + until + "\n\nThe evaluation\n" + data->GetFullName() +
+                            "\nis open for reading only: it can be neither changed nor saved.";
+    if (opening) {
+        SV::WarningBox(window, SV::WB_OK, text).Execute();
+        return false;
+    }
+    SV::ErrorBox(window, SV::WB_OK, text).Execute();
+    return true;
 }
 
 void GlpDocData::ReadLink(XLoader* loader, void*)
@@ -358,7 +424,8 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
     // evaluation must have verified with that very key.
     const SV::String signedBy = data ? data->GetSignedBy() : SV::String();
     m_signerText = SV::String();
-    if (e == XERR_NONE && link.hasEntries && !recovered) {
+    m_recoveredText = SV::String();
+    if (e == XERR_NONE && link.hasEntries) {
         const XERROR moved = m_trail.GoToEntry(link.count);
         const AuditTrailEntry signature = m_trail.GetCurrentEntry();
         (void)m_trail.GoToEntry(1);
@@ -371,24 +438,50 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
             return;
         }
         m_signerText = SignerTextOf(signature);
+        // A signed copy the recovery takes up says so in the trail.
+        if (recovered && !signedBy.IsEmpty() && signature.IsSigned())
+            m_recoveredText =
+                "Recovered from the autosave copy of " +
+                TimeUtil::ConvertToLongDateISO8601TimeString(signature.GetTimeStamp());
     } else if (signedBy == SV::String(SigningKeys::INSTALLATION)) {
         m_signerText = SV::String("the installation's key");
     }
-    // The version as opened, against the one this installation knows.
+    // Every signed entry with its signer's key; what no valid signature
+    // covers stays unverified.
+    m_readOnly = SV::String();
+    m_identity = SV::String();
+    TrailChainCheck chain;
+    if (e == XERR_NONE) {
+        chain = CheckTrailChain(m_trail, link.hasEntries ? link.count : m_trail.GetEntryCount());
+        if (chain.error != XERR_NONE) {
+            loader->SetError(chain.error,
+                             chain.problem.IsEmpty() ? stored : stored + "\n" + chain.problem);
+            return;
+        }
+        m_identity = chain.identity;
+    }
     m_older.reset();
     m_warned = false;
-    if (e == XERR_NONE && !recovered) {
-        const GlpVersionBook book(VersionBookFile());
-        GlpVersion opened, known;
-        if (book.IsValid() && CurrentVersion(link, opened)) {
-            const bool found = book.Find(file, known);
-            if (found && opened.IsOlderThan(known))
-                m_older.reset(new Older{opened.date, known.date});
-            else if (!found || opened.Supersedes(known))
-                (void)book.Record(file, opened);
+    m_bookProblem = SV::String();
+    if (e == XERR_NONE) {
+        if (chain.chained) {
+            m_unverified = chain.unverified;
+            // Where users sign with keys of their own (and no registration
+            // says whose they are), the account's key is told as such.
+            m_installationOnly = !SigningKeys::GetRegistry() && SigningKeys::GetUserSigner() &&
+                                 signedBy == SV::String(SigningKeys::INSTALLATION);
+        } else if (SigningKeys::GetRegistry()) {
+            // Saved before each save was signed on its own: whoever signed
+            // it last could have rewritten any of it.
+            m_unverified.clear();
+            for (int32_t n = 1; n <= m_trail.GetEntryCount(); ++n)
+                m_unverified.push_back(n);
+            m_installationOnly = false;
+        } else {
+            FindUnverified(link, signedBy);
         }
+        m_readOnly = ReadOnlyReason(chain, signedBy, recovered);
     }
-    if (e == XERR_NONE) FindUnverified(link, signedBy);
     if (e == XERR_NONE) e = m_trail.Restamp();
     if (e != XERR_NONE) {
         loader->SetError(e, trail);
@@ -396,6 +489,18 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
     }
     ApplyMarks();
     m_link = link;
+    // The version as opened, against the one this installation knows; a
+    // book that cannot vouch for it leaves the evaluation read only until
+    // an administrator confirms it.
+    if (!recovered) {
+        const GlpVersionBook book(VersionBookFile());
+        const GlpVersionBook::State state = book.IsValid() ? book.Check() : GlpVersionBook::BOOK_OK;
+        if (state != GlpVersionBook::BOOK_OK && SigningKeys::GetRegistry())
+            m_bookProblem = "The version book\n" + book.GetFile() + "\n" +
+                            GlpVersionBook::StateText(state) + ".";
+        else
+            CompareWithBook(file);
+    }
     if (recovered) {
         // The copy stands in for its evaluation, whose trail lies beside
         // the evaluation file (none for one never saved).
@@ -418,6 +523,8 @@ void GlpDocData::WriteLink(XLoader* loader, void*)
     const SV::String file = Absolute(loader->GetFilename());
     const SV::String trail = TrailPathOf(file);
     const SV::String staged = StagedPathOf(trail);
+    // The evaluation's identity, made at its first save and kept after.
+    const SV::String identity = m_identity.IsEmpty() ? NewIdentity() : m_identity;
     // Every trail saved is of the current version, so that the evaluation
     // holds its stamp and its digest; every save has a stamp of its own.
     XERROR e = m_trail.MakeCurrentVersion();
@@ -431,11 +538,17 @@ void GlpDocData::WriteLink(XLoader* loader, void*)
         AuditTrailFile copy;
         e = copy.OpenFile(staged);
         const bool earlier = EarlierLink();
-        if (e == XERR_NONE && !autosave && !earlier) {
-            XData* data = Data();
-            SV::String signer = data ? data->GetSigningBy() : SV::String();
+        XData* data = Data();
+        SV::String signer = data ? data->GetSigningBy() : SV::String();
+        // A save signs its entry; an autosave copy signs one of its own when
+        // the copy is signed (its trail only: the evaluation's is not
+        // touched).
+        if (e == XERR_NONE && !earlier && (!autosave || !signer.IsEmpty())) {
             if (signer.IsEmpty()) signer = SigningKeys::INSTALLATION;
-            e = copy.Append(SignatureInfo(signer), 0, signer);
+            std::unique_ptr<MessageSigner> own;
+            const TrailSignature signature = SessionSignature(signer, identity, own);
+            const AuditTrailInfo info = SignatureInfo(signature.signer, autosave);
+            e = signature.key ? copy.AppendSigned(info, 0, signature) : XERR_SIGNATURE;
             if (e == XERR_NONE && !Win::FlushFileBuffers(copy.GetHandle())) e = XERR_WRITE;
         }
         if (e == XERR_NONE) {
@@ -462,7 +575,7 @@ void GlpDocData::WriteLink(XLoader* loader, void*)
         if (!autosave) (void)Lock(0);
         return;
     }
-    m_pending.reset(new PendingSave{file, trail, staged, autosave, link});
+    m_pending.reset(new PendingSave{file, trail, staged, autosave, link, identity});
 }
 
 void GlpDocData::FileWritten(const SV::String& file, XERROR result)
@@ -492,6 +605,7 @@ void GlpDocData::FileWritten(const SV::String& file, XERROR result)
     if (XERROR e = m_trail.CopyFrom(m_storedPath)) XErrorMessage(e, m_storedPath.GetStr());
     ApplyMarks();
     m_link = save.link;
+    if (!EarlierLink()) m_identity = save.identity;
     m_older.reset();
     const XERROR moved = m_trail.GoToEntry(m_link.count);
     if (moved == XERR_NONE || moved == XERR_NOTPROCESSED)
@@ -560,10 +674,21 @@ void GlpDocData::Destroy()
             // it would keep this very copy out.
             Unlock();
             XERROR e = m_trail.CopyFrom(m_storedPath);
-            if (e == XERR_NONE) e = FinishEvaluation(FINISH_BY_CLOSING);
-            // Sealed by the closing user's key: nobody else can add or
+            // Signed by the closing user's key: nobody else can add or
             // change an entry behind the saved ones.
-            if (e == XERR_NONE) e = SealTrail();
+            const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
+            const SV::String signer =
+                user && WantsUserSignature() ? user->login : SV::String(SigningKeys::INSTALLATION);
+            std::unique_ptr<MessageSigner> own;
+            const TrailSignature signature = SessionSignature(signer, m_identity, own);
+            if (e == XERR_NONE && !signature.key) e = XERR_SIGNATURE;
+            if (e == XERR_NONE && EarlierLink()) {
+                // As earlier versions closed it: the trail sealed.
+                e = FinishEvaluation(FINISH_BY_CLOSING);
+                if (e == XERR_NONE) e = m_trail.Seal(signature.signer, *signature.key);
+            } else if (e == XERR_NONE) {
+                e = FinishEvaluation(FINISH_BY_CLOSING, &signature);
+            }
             if (e == XERR_NONE) e = m_trail.CopyTo(m_storedPath);
             if (e != XERR_NONE) XErrorMessage(e, m_storedPath.GetStr());
             if (e == XERR_NONE) RecordVersion(Absolute(data->GetFullName()), m_link);
@@ -611,29 +736,79 @@ AuditTrailInfo GlpDocData::StartInfo(bool withImage) const
     return first;
 }
 
-AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer) const
+AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer, bool autosave) const
 {
     AuditTrailInfo info = UserInfo();
     const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
+    const SV::String what(autosave ? "Autosave copy signed" : "Evaluation saved and signed");
     if (user && signer == user->login)
-        info.AddChange(
-            GENERAL_ID,
-            "Evaluation saved and signed by " + user->fullName + " (" + user->login + ")", true);
+        info.AddChange(GENERAL_ID, what + " by " + user->fullName + " (" + user->login + ")", true);
     else
-        info.AddChange(GENERAL_ID,
-                       SV::String("Evaluation saved and signed with the installation's key"), true);
+        info.AddChange(GENERAL_ID, what + " with the installation's key", true);
     return info;
 }
 
-XERROR GlpDocData::SealTrail()
+TrailSignature GlpDocData::SessionSignature(const SV::String& signer, const SV::String& identity,
+                                            std::unique_ptr<MessageSigner>& holder) const
 {
-    if (const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner())
-        return m_trail.Seal(user->login, *user->signer);
+    TrailSignature signature;
+    signature.signer = signer;
+    signature.identity = identity;
+    signature.unverified = EntryRangesText(m_unverified);
+    const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
+    if (user && signer == user->login) {
+        signature.key = user->signer.get();
+        signature.certifier = user->fingerprint;
+        return signature;
+    }
     SigningKeys keys;
     (void)keys.EnsureKeyPair();
-    const std::unique_ptr<MessageSigner> signer = keys.CreateSigner();
-    if (!signer) return XERR_SIGNATURE;
-    return m_trail.Seal(SV::String(SigningKeys::INSTALLATION), *signer);
+    holder = keys.CreateSigner();
+    signature.signer = SigningKeys::INSTALLATION;
+    signature.key = holder.get();
+    return signature;
+}
+
+SV::String GlpDocData::NewIdentity()
+{
+    std::random_device random;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
+    return SV::String(text);
+}
+
+SV::String GlpDocData::ReadOnlyReason(const TrailChainCheck& chain, const SV::String& signedBy,
+                                      bool recovered) const
+{
+    (void)recovered;
+    if (signedBy.IsEmpty()) return SV::String();
+    if (chain.foreign)
+        return "is signed by users of another user registration: its saves name another "
+               "administrator's key than the one that certifies the users here";
+    const SigningKeys::Registry* registry = SigningKeys::GetRegistry();
+    if (!registry || !m_settings || !m_settings->HasFlag(GlpInfo::GLP_APPLIED)) return SV::String();
+    // Under GxP only the save of a user the registration certifies is
+    // worked on: nothing signed after it could vouch for what it lacks.
+    const bool certified = chain.chained ? chain.lastCertified
+                                         : !(signedBy == SV::String(SigningKeys::INSTALLATION)) &&
+                                               registry->Lookup(signedBy).certified;
+    if (!certified) return "is not signed by a user whom the user registration certifies";
+    return SV::String();
+}
+
+bool GlpDocData::CheckReadOnly(AuditTrailInfo& info, SV::Window* parent)
+{
+    XData* data = Data();
+    if (m_readOnly.IsEmpty() || !data) return false;
+    const SV::String text =
+        "The evaluation\n" + data->GetFullName() + "\n" + m_readOnly +
+        ".\n\nIt is open for reading only: it can be neither changed nor saved.";
+    if (info.GetTag() == XAppTrailInfo::TRAIL_EVALUATION_OPENED) {
+        SV::WarningBox(ParentOf(parent), SV::WB_OK, text).Execute();
+        return false;
+    }
+    SV::ErrorBox(ParentOf(parent), SV::WB_OK, text).Execute();
+    return true;
 }
 
 bool GlpDocData::WantsUserSignature() const
@@ -684,13 +859,14 @@ bool GlpDocData::CheckOlderVersion(AuditTrailInfo& info, SV::Window* parent)
                     "Older version of " + m_older->openedDate +
                         " taken up in place of the version of " + m_older->knownDate,
                     true);
-    if (!AppendChanges(taken)) return true;
+    // Taking it up is a change like any: its reason is asked.
+    if (!AskReason(taken, parent) || !AppendChanges(taken)) return true;
     m_older.reset();
     RefreshWindow();
     return false;
 }
 
-XERROR GlpDocData::FinishEvaluation(uint16_t reason)
+XERROR GlpDocData::FinishEvaluation(uint16_t reason, const TrailSignature* signature)
 {
     if (!m_settings || m_settings->HasFlag(GlpInfo::FINISHED)) return XERR_NONE;
     if (!m_settings->HasFlag(uint16_t(reason & 0x0070))) return XERR_NONE;
@@ -703,7 +879,9 @@ XERROR GlpDocData::FinishEvaluation(uint16_t reason)
     else if (reason & 0x0400)
         text += "explicit stop";
     info.AddChange(GENERAL_ID, text, true);
-    const XERROR e = m_trail.Append(info, (reason & 0x0200) ? AuditTrailEntry::FLAG_NO_DIGEST : 0);
+    const uint16_t flags = (reason & 0x0200) ? AuditTrailEntry::FLAG_NO_DIGEST : 0;
+    const XERROR e =
+        signature ? m_trail.AppendSigned(info, flags, *signature) : m_trail.Append(info, flags);
     if (e != XERR_NONE) return e;
     m_settings->SetFlag(GlpInfo::IN_PROCESS, false);
     m_settings->SetFlag(uint16_t(GlpInfo::FINISHED | (reason & 0x0700)), true);
@@ -717,7 +895,15 @@ XERROR GlpDocData::FinishEvaluation(uint16_t reason)
 
 bool GlpDocData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
 {
+    if (info.GetTag() == XAppTrailInfo::TRAIL_EVALUATION_OPENED && !m_recoveredText.IsEmpty()) {
+        AuditTrailInfo recovered = UserInfo();
+        recovered.AddChange(GENERAL_ID, m_recoveredText, true);
+        m_recoveredText = SV::String();
+        if (AppendChanges(recovered)) RefreshWindow();
+    }
     if (CheckConversion(info, parent)) return true;
+    if (CheckReadOnly(info, parent)) return true;
+    if (CheckBook(info, parent)) return true;
     if (CheckOlderVersion(info, parent)) return true;
     // A command that changed nothing (a dialog confirmed as it was) leaves
     // no entry of who and when without a what.
@@ -790,7 +976,8 @@ bool GlpDocData::CheckConversion(AuditTrailInfo& info, SV::Window* parent)
         if (opening) {
             SV::WarningBox(window, SV::WB_OK,
                            "The evaluation\n" + data->GetFullName() +
-                               "\nis not signed.\n\nIt is open for reading only: it can be neither "
+                               "\nis not signed: changes made to it outside the program cannot "
+                               "be detected.\n\nIt is open for reading only: it can be neither "
                                "changed nor saved.")
                 .Execute();
             return false;

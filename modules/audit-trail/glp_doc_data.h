@@ -36,28 +36,39 @@
 // digest (25). Every trail saved is of the current version, so every
 // evaluation saved holds both.
 //
-// Every save gets a new link stamp, and the trail's digest leaves out the
-// entries whose flag bit 0 is set; so tag 2 holds, after the two, the
+// Every save gets a new link stamp, and the trail's digest leaves out
+// the entries whose flag bit 0 is set; so tag 2 holds, after the two, the
 // entries digest (AuditTrailFile::ComputeEntriesDigest: every byte of the
-// entries 1 ... count) and that count. The entry `count` is the signature
+// entries 1 ... count) and that count. The entry `count` is the signed
 // entry each save appends to the staged trail ("Evaluation saved and
 // signed by <full name> (<login>)", or "... with the installation's key"),
 // which names the key the evaluation's signature was made with (field 10):
 // it must be the key the evaluation verified with, else the evaluation is
 // refused (23). Entries after `count` are only the closing entries written
-// into the stored trail after the save: each with flag bit 0, all in the
-// name of the user who sealed the trail (AuditTrailFile::Seal) with the
-// key of that login, and the seal must verify; else the trail is refused
-// (25). An evaluation without the entries digest (written before) opens
-// with its entries outside the trail digest marked unverified; while a
-// user's own key signs (a login with a key), every entry that only the
-// installation's key covers is marked so, and the open says so.
+// into the stored trail after the save, each with flag bit 0, the last of
+// them signed (an earlier version's: sealed, AuditTrailFile::Seal); else
+// the trail is refused (25). Every signed entry's chain signature is
+// checked on open (CheckTrailChain): one that no longer verifies, or an
+// entry covered by a user's signature that is not that user's, refuses
+// the trail and names the save; what no valid signature covers, and what
+// a signed entry lists as not vouched for, is marked unverified and listed
+// so in the next save. Where the user database certifies the users (the
+// session's registry), the evaluation opens read only when its saves name
+// another registration key, or, under GxP, when a certified user did not
+// sign its last save; an evaluation saved before each save was signed has
+// all its entries unverified. Without a registry, an evaluation written
+// before the entries digest opens with its entries outside the trail
+// digest marked unverified, and while a user's own key signs every entry
+// that only the installation's key covers is marked so.
 //
-// The versions this installation saved or opened are kept (GlpVersionBook
-// beside the study's settings file): an evaluation older than the one
-// known opens with a warning naming the dates of both, and stays read only
-// until the user confirms to work with it at the first change or save
-// (which the trail records).
+// The versions this installation saved or opened are kept in the version
+// book beside the study's settings file (GlpVersionBook), keyed by the
+// evaluation's identity: an evaluation older than the one known opens
+// with a warning naming the dates of both, and stays read only until the
+// user confirms to work with it (with a reason, which the trail records).
+// Where a registry is, a book that is missing, changed or not confirmed
+// by an administrator leaves the evaluations read only until an
+// administrator confirms it anew.
 //
 // This system writes a digest into tag 2 only of files it signs and of
 // autosave copies: an evaluation holding a digest without a signature is
@@ -84,7 +95,9 @@
 #include <vector>
 
 class GlpInfo;
+class MessageSigner;
 struct GlpVersion;
+struct TrailChainCheck;
 class XLoader;
 
 class GlpDocData : public SV::LinkHdl, public XDocData
@@ -145,7 +158,8 @@ public:
     void StartTrail();
     // Finishes the evaluation in the trail in the way the reason names,
     // when its settings allow that way; the append's error.
-    XERROR FinishEvaluation(uint16_t reason);
+    // With a signature the entry is a signed one (the closing entry).
+    XERROR FinishEvaluation(uint16_t reason, const TrailSignature* signature = nullptr);
     // The conversion of an evaluation of another study version, and the
     // refusal of an unsigned one; true abandons the command.
     bool CheckConversion(AuditTrailInfo& info, SV::Window* parent);
@@ -209,6 +223,16 @@ private:
     // The version of the working trail as the link names it.
     bool CurrentVersion(const Link& link, GlpVersion& out);
     void RecordVersion(const SV::String& file, const Link& link);
+    // The book's key of the evaluation: its identity, or for one saved
+    // before identities its path's.
+    SV::String BookKey(const SV::String& file) const;
+    // The version as opened (m_link) against the book: an older one is
+    // marked, any other recorded.
+    void CompareWithBook(const SV::String& file);
+    // A book that cannot vouch for the evaluation: at opening the warning
+    // (an administrator is asked to confirm the book), later the refusal;
+    // true abandons the command.
+    bool CheckBook(AuditTrailInfo& info, SV::Window* parent);
     // The older version's warning at opening, its confirmation later; true
     // abandons the command.
     bool CheckOlderVersion(AuditTrailInfo& info, SV::Window* parent);
@@ -216,11 +240,21 @@ private:
     // installation's key).
     static SV::String SignerTextOf(const AuditTrailEntry& entry);
     SV::String VersionBookFile() const;
-    // The signature entry of a save signed with the key of that login.
-    AuditTrailInfo SignatureInfo(const SV::String& signer) const;
-    // Seals the working trail with the key of the logged-in user, or the
-    // installation's.
-    XERROR SealTrail();
+    // The signature entry of a save (or autosave copy) signed with the key
+    // of that login.
+    AuditTrailInfo SignatureInfo(const SV::String& signer, bool autosave = false) const;
+    // What a signed entry of this session signs with: the key of the
+    // signer login when it is the logged-in user's, else the
+    // installation's (held by `holder`); the entries not vouched for.
+    TrailSignature SessionSignature(const SV::String& signer, const SV::String& identity,
+                                    std::unique_ptr<MessageSigner>& holder) const;
+    // A new identity of an evaluation: 128 random bits as hex.
+    static SV::String NewIdentity();
+    // Why the evaluation as opened is read only (empty: it is not).
+    SV::String ReadOnlyReason(const TrailChainCheck& chain, const SV::String& signedBy,
+                              bool recovered) const;
+    // The read-only warning at opening, its refusal later; true abandons.
+    bool CheckReadOnly(AuditTrailInfo& info, SV::Window* parent);
     // An information of the current user, as the application keeps it.
     AuditTrailInfo UserInfo() const;
     // The first entry of a new trail; with the image's digest lines.
@@ -248,11 +282,19 @@ private:
         SV::String staged; // its staged trail
         bool autosave = false;
         Link link; // what tag 2 holds
+        SV::String identity;
     };
     std::unique_ptr<PendingSave> m_pending;
     // The link the evaluation holds (as read or last written).
     Link m_link;
     std::vector<int32_t> m_unverified;
+    // The evaluation's identity (empty before its first save), and why it
+    // is read only as opened.
+    SV::String m_identity;
+    SV::String m_readOnly;
+    SV::String m_bookProblem;
+    // The entry a recovered autosave copy gets when it is opened.
+    SV::String m_recoveredText;
     SV::String m_signerText;
     bool m_installationOnly = false;
     struct Older

@@ -1,17 +1,28 @@
 #include "modules/audit-trail/glp_versions.h"
 
+#include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
-#include "platform/sv/config.h"
+#include "base/persist/vexa_crypto.h"
+#include "framework/files/signing_keys.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/win/file_ops.h"
+#include "platform/win/group_folder.h"
+#include "platform/win/path.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char GROUP[] = "Evaluations";
+const char GROUP[] = "[Evaluations]\n";
+const char SEAL[] = "[Seal]\nMAC=";
+const char CONFIRMATION[] = "VEXA version book";
 
 std::vector<std::string> Split(const std::string& text, char separator, size_t parts)
 {
@@ -33,6 +44,182 @@ bool ToNumber(const std::string& text, long long& value)
     char* end = nullptr;
     value = std::strtoll(text.c_str(), &end, 10);
     return end && *end == 0;
+}
+
+std::string Hex(const unsigned char* p, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+std::string Unhex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += char(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
+    return out;
+}
+
+std::string Mac(const std::string& key, const std::string& body)
+{
+    return VexaCrypto::HmacSha256Hex(key, body);
+}
+
+std::string Sha256Hex(const std::string& text)
+{
+    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
+    if (!digest) return std::string();
+    digest->Update(text.data(), uint32_t(text.size()));
+    return digest->GetDigest().StdString();
+}
+
+// A whole file, when it is there and one of those the program shares.
+bool ReadShared(const SV::String& file, std::string& text)
+{
+    const std::string path = Win::SystemPath(file.GetStr());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+bool Exists(const SV::String& file)
+{
+    return accessFile(file, XFILE_READ) != XERR_NOTFOUND;
+}
+
+// Written beside its place, flushed and renamed over it.
+bool WriteShared(const SV::String& file, const std::string& text)
+{
+    const SV::String temporary = tempFileName(file);
+    const int handle = temporary.IsEmpty() ? -1
+                                           : createFile(temporary, XFILE_READ | XFILE_WRITE,
+                                                        SV::String(), SV::String());
+    if (handle < 0) {
+        if (!temporary.IsEmpty()) (void)killFile(temporary);
+        return false;
+    }
+    const bool written = WriteOK(handle, text.data(), uint32_t(text.size()));
+    const bool closed = closeFile(handle) == XERR_NONE;
+    if (!written || !closed ||
+        !Win::ReplaceFileA(file.GetStr(), temporary.GetStr(), nullptr, 0, nullptr, nullptr)) {
+        (void)killFile(temporary);
+        return false;
+    }
+    (void)Win::ShareAsFolder(file.GetStr());
+    return true;
+}
+
+// The key file: "name=value" lines.
+struct BookKey
+{
+    std::string key; // the HMAC key's bytes
+    std::string book, next;
+    std::string login, moment, signature;
+
+    static bool Parse(const std::string& text, BookKey& out)
+    {
+        size_t from = 0;
+        while (from < text.size()) {
+            size_t end = text.find('\n', from);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(from, end - from);
+            from = end + 1;
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string name = line.substr(0, eq), value = line.substr(eq + 1);
+            if (name == "Key") out.key = Unhex(value);
+            if (name == "Book") out.book = value;
+            if (name == "Next") out.next = value;
+            if (name == "Confirmed") out.login = value;
+            if (name == "At") out.moment = value;
+            if (name == "Signature") out.signature = value;
+        }
+        return out.key.size() == 32;
+    }
+    std::string Format() const
+    {
+        std::string text =
+            "Key=" + Hex(reinterpret_cast<const unsigned char*>(key.data()), key.size()) +
+            "\nBook=" + book + "\n";
+        if (!next.empty()) text += "Next=" + next + "\n";
+        if (!login.empty())
+            text += "Confirmed=" + login + "\nAt=" + moment + "\nSignature=" + signature + "\n";
+        return text;
+    }
+    std::string Confirmed() const
+    {
+        return std::string(CONFIRMATION) + "\n" +
+               Hex(reinterpret_cast<const unsigned char*>(key.data()), key.size()) + "\n" + login +
+               "\n" + moment;
+    }
+    // The administrator's confirmation verifies with the registration key
+    // of the session's registry (none needed without one).
+    bool IsConfirmed() const
+    {
+        const SigningKeys::Registry* registry = SigningKeys::GetRegistry();
+        if (!registry) return true;
+        const std::unique_ptr<MessageVerifier> verifier =
+            VexaCrypto::CreateVerifier(registry->GetKey().GetStr());
+        return verifier && !signature.empty() &&
+               verifier->Verify(SV::String(Sha256Hex(Confirmed())), SV::String(signature));
+    }
+};
+
+// The book's text: its body (the group of versions) and the MAC it ends
+// in; false for a text that is not sealed.
+bool SplitBook(const std::string& text, std::string& body, std::string& mac)
+{
+    const size_t at = text.rfind(SEAL);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n')) return false;
+    body = text.substr(0, at);
+    mac = text.substr(at + sizeof SEAL - 1);
+    while (!mac.empty() && (mac.back() == '\n' || mac.back() == '\r'))
+        mac.pop_back();
+    return mac.size() == 64;
+}
+
+std::map<std::string, std::string> Versions(const std::string& body)
+{
+    std::map<std::string, std::string> versions;
+    bool inGroup = false;
+    size_t from = 0;
+    while (from < body.size()) {
+        size_t end = body.find('\n', from);
+        if (end == std::string::npos) end = body.size();
+        std::string line = body.substr(from, end - from);
+        from = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == "[Evaluations]";
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (inGroup && eq != std::string::npos) versions[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return versions;
+}
+
+bool WriteBook(const SV::String& file, const SV::String& keyFile, BookKey key,
+               const std::map<std::string, std::string>& versions)
+{
+    std::string body = GROUP;
+    for (const auto& [name, value] : versions)
+        body += name + "=" + value + "\n";
+    const std::string mac = Mac(key.key, body);
+    // The key file says what comes first: a kill after the book took its
+    // name leaves the MAC to come there, which the next check takes.
+    key.next = mac;
+    if (!WriteShared(keyFile, key.Format())) return false;
+    if (!WriteShared(file, body + SEAL + mac + "\n")) return false;
+    key.book = mac;
+    key.next.clear();
+    return WriteShared(keyFile, key.Format());
 }
 
 } // namespace
@@ -78,8 +265,15 @@ GlpVersionBook::GlpVersionBook(const SV::String& settingsFile)
 {
     if (settingsFile.IsEmpty()) return;
     SV::DirEntry entry(settingsFile);
-    entry.ChangeName(SV::String("glp-versions.ini"));
+    entry.ChangeName(SV::String(SigningKeys::VERSION_BOOK));
     m_file = entry.GetFull();
+}
+
+SV::String GlpVersionBook::GetKeyFile() const
+{
+    SV::DirEntry entry(m_file);
+    entry.ChangeName(SV::String(SigningKeys::VERSION_BOOK_KEY));
+    return entry.GetFull();
 }
 
 SV::String GlpVersionBook::KeyOf(const SV::String& evaluation)
@@ -90,19 +284,88 @@ SV::String GlpVersionBook::KeyOf(const SV::String& evaluation)
     return digest->GetDigest().Copy(0, 16);
 }
 
-bool GlpVersionBook::Find(const SV::String& evaluation, GlpVersion& out) const
+GlpVersionBook::State GlpVersionBook::Check() const
 {
-    if (!IsValid()) return false;
-    SV::Config config(m_file);
-    config.SetGroup(SV::String(GROUP));
-    const SV::String value = config.ReadKey(KeyOf(evaluation));
-    return !value.IsEmpty() && out.Parse(value);
+    if (!IsValid()) return BOOK_NONE;
+    const SV::String keyFile = GetKeyFile();
+    const bool book = Exists(m_file), hasKey = Exists(keyFile);
+    if (!book && !hasKey) return BOOK_NONE;
+    std::string keyText, text, body, mac;
+    BookKey key;
+    if (!hasKey || !Win::IsSharedFileTrusted(keyFile.GetStr()) || !ReadShared(keyFile, keyText) ||
+        !BookKey::Parse(keyText, key))
+        return book ? BOOK_CHANGED : BOOK_MISSING;
+    if (!key.IsConfirmed()) return BOOK_UNCONFIRMED;
+    if (!book) return BOOK_MISSING;
+    if (!ReadShared(m_file, text) || !SplitBook(text, body, mac) || Mac(key.key, body) != mac)
+        return BOOK_CHANGED;
+    if (mac == key.book) return BOOK_OK;
+    if (mac != key.next) return BOOK_CHANGED;
+    // A write cut after the book took its name: finished now.
+    key.book = mac;
+    key.next.clear();
+    (void)WriteShared(keyFile, key.Format());
+    return BOOK_OK;
 }
 
-bool GlpVersionBook::Record(const SV::String& evaluation, const GlpVersion& version) const
+SV::String GlpVersionBook::StateText(State state)
+{
+    switch (state) {
+    case BOOK_NONE:
+    case BOOK_MISSING:
+        return "is missing";
+    case BOOK_CHANGED:
+        return "has been changed outside the program";
+    case BOOK_UNCONFIRMED:
+        return "is not confirmed by an administrator";
+    default:
+        return SV::String();
+    }
+}
+
+bool GlpVersionBook::Find(const SV::String& key, GlpVersion& out) const
+{
+    std::string text, body, mac;
+    if (Check() != BOOK_OK || !ReadShared(m_file, text) || !SplitBook(text, body, mac))
+        return false;
+    const std::map<std::string, std::string> versions = Versions(body);
+    const auto it = versions.find(key.StdString());
+    return it != versions.end() && out.Parse(SV::String(it->second));
+}
+
+bool GlpVersionBook::Record(const SV::String& key, const GlpVersion& version) const
+{
+    if (!IsValid() || key.IsEmpty()) return false;
+    if (Check() != BOOK_OK && (SigningKeys::GetRegistry() || !Start(nullptr, SV::String())))
+        return false;
+    std::string keyText, text, body, mac;
+    BookKey bookKey;
+    if (!ReadShared(GetKeyFile(), keyText) || !BookKey::Parse(keyText, bookKey) ||
+        !ReadShared(m_file, text) || !SplitBook(text, body, mac))
+        return false;
+    std::map<std::string, std::string> versions = Versions(body);
+    versions[key.StdString()] = version.Format().StdString();
+    return WriteBook(m_file, GetKeyFile(), bookKey, versions);
+}
+
+bool GlpVersionBook::Start(const MessageSigner* registrar, const SV::String& login) const
 {
     if (!IsValid()) return false;
-    SV::Config config(m_file);
-    config.SetGroup(SV::String(GROUP));
-    return config.WriteKey(KeyOf(evaluation), version.Format());
+    if (SigningKeys::GetRegistry() && !registrar) return false;
+    // The versions the book holds now, whether its seal fits or not: the
+    // administrator confirms them as they are.
+    std::string text;
+    const std::map<std::string, std::string> versions =
+        ReadShared(m_file, text) ? Versions(text) : std::map<std::string, std::string>();
+    BookKey key;
+    unsigned char bytes[32];
+    VexaCrypto::RandomBytes(bytes, sizeof bytes);
+    key.key.assign(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    if (registrar) {
+        key.login = login.StdString();
+        key.moment = std::to_string(int64_t(std::time(nullptr)));
+        key.signature = registrar->Sign(SV::String(Sha256Hex(key.Confirmed()))).StdString();
+        if (key.signature.empty()) return false;
+    }
+    return WriteBook(m_file, GetKeyFile(), key, versions);
 }

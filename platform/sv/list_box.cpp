@@ -11,6 +11,55 @@
 
 namespace SV {
 
+namespace {
+
+// A list whose typed search goes on after a pause while the typed letters
+// still begin an entry: a long name typed slowly ("Whole Body
+// Autoradiography Professional") is found. A letter that begins none
+// together with those before it starts a new search after the current
+// entry, so that one letter typed again goes through the entries it
+// begins.
+class ImplListWidget : public QListWidget
+{
+public:
+    void keyboardSearch(const QString& rSearch) override
+    {
+        if (rSearch.isEmpty()) {
+            maTyped.clear();
+            return;
+        }
+        const int nCurrent = currentRow();
+        int nFound = maTyped.isEmpty() ? -1 : Find(maTyped + rSearch, nCurrent);
+        if (nFound >= 0) {
+            maTyped += rSearch;
+        } else {
+            nFound = Find(rSearch, nCurrent + 1);
+            maTyped = nFound >= 0 ? rSearch : QString();
+        }
+        if (nFound >= 0) setCurrentIndex(model()->index(nFound, 0));
+    }
+
+private:
+    // The first entry from nStart on (round the end) that begins with the
+    // text, without regard to case; -1 for none.
+    int Find(const QString& rText, int nStart) const
+    {
+        const int nCount = count();
+        for (int i = 0; i < nCount; ++i) {
+            const int nRow = ((nStart < 0 ? 0 : nStart) + i) % nCount;
+            const QListWidgetItem* pItem = item(nRow);
+            if (pItem && !pItem->isHidden() && (pItem->flags() & Qt::ItemIsEnabled) &&
+                pItem->text().startsWith(rText, Qt::CaseInsensitive))
+                return nRow;
+        }
+        return -1;
+    }
+
+    QString maTyped;
+};
+
+} // namespace
+
 ListBox::ListBox(Window* pParent, uint32_t nStyle) : ListBox(pParent, nStyle, RSC_LISTBOX) {}
 
 ListBox::ListBox(Window* pParent, const ResId& rResId) : ListBox(pParent, rResId, RSC_LISTBOX) {}
@@ -31,7 +80,7 @@ ListBox::~ListBox() = default;
 
 QWidget* ListBox::ImplMakeWidget(uint32_t nStyle, uint16_t nResType)
 {
-    if (!(nStyle & WB_DROPDOWN) || nResType == RSC_MULTILISTBOX) return new QListWidget;
+    if (!(nStyle & WB_DROPDOWN) || nResType == RSC_MULTILISTBOX) return new ImplListWidget;
     // The drop-down box shows the entries of a list widget as its open list,
     // so that the entries are kept in one place for both kinds.
     auto* pBox = new QComboBox;

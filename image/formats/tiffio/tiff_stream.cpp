@@ -41,17 +41,19 @@ uint64_t SizeOf(int handle)
     return size == XFILE_IOERROR64 ? 0 : size;
 }
 
+// A read that fails reads nothing (0, not -1): libtiff takes the result of
+// a short read as a count, and -1 made it clear the byte before its buffer.
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size)
 {
     auto* c = static_cast<Client*>(h);
     if (size < 0 || uint64_t(size) > UINT32_MAX || !Seek(c->handle, c->position)) {
         c->failed = true;
-        return -1;
+        return 0;
     }
     const uint32_t n = readFile(c->handle, buffer, uint32_t(size));
     if (n == XFILE_IOERROR) {
         c->failed = true;
-        return -1;
+        return 0;
     }
     c->position += n;
     return tmsize_t(n);

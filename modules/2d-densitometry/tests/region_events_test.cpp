@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <utility>
 
@@ -522,6 +524,46 @@ TEST_F(RegionEvents, regressionAnAutoContourOnADarkSpotSaysHowToOutlineIt)
         }
         for (const std::string& m : messages) // a failed trace says it in its message
             EXPECT_EQ(m.find("darker") != std::string::npos, c.hint) << m;
+    }
+}
+
+TEST_F(RegionEvents, regressionAnAutoContourOfAFewPixelsSaysWhereToClick)
+{
+    // An auto contour clicked on the top of a spot outlined its brightest
+    // pixel alone without a word. A dome of radius 8 at (40, 40), falling
+    // 1000 levels a pixel from its top: clicked there it holds one pixel,
+    // and the status line says where to click; clicked on its edge it holds
+    // the spot, and says nothing.
+    GreyValues g = regiontest::ConstantImage(80, 80, 2000);
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 80; ++x) {
+            const double d = std::hypot(x - 40, y - 40);
+            if (d <= 8) g.at(x, y) = uint16_t(30000 - 1000 * d);
+        }
+    XData* data = NewData(g);
+    const struct
+    {
+        int32_t x, y;
+        const char* status;
+    } cases[] = {
+        {40, 40,
+         "The auto contour holds only 1 pixel: it outlines what joins the clicked pixel at the "
+         "same level or brighter. Click on the spot's edge, where its outline should run."},
+        {48, 40, ""},
+    };
+    for (const auto& c : cases) {
+        app.SetStatusText(SV::String());
+        auto region = std::make_shared<ContourRegion>();
+        ContourData request;
+        request.x = c.x;
+        request.y = c.y;
+        request.delta = 0;
+        request.reportErrors = true;
+        OverlayEvent find(region, OverlayEventType(44), reinterpret_cast<intptr_t>(&request));
+        (void)Table(data)->OverlayEventHandler(&find);
+        ASSERT_EQ(request.status, 0) << c.x;
+        EXPECT_EQ(app.GetStatusText().StdString(), c.status) << c.x;
+        EXPECT_TRUE(messages.empty());
     }
 }
 

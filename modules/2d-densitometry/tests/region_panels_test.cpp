@@ -250,6 +250,97 @@ TEST_F(RegionPanelsTest, TheReadOutShowsExistingColumnsAndKeepsAnUnchangedSelect
     EXPECT_EQ(panel.GetShownRows(), 1);
 }
 
+TEST_F(RegionPanelsTest, TheReadOutShowsWhatTheReportTakesOffTheRegion)
+{
+    // Regression: the read-out showed the region's intensity alone, and a
+    // region without "Background" ticked (a ticked one is a background
+    // region) seemed to have nothing taken off, while the report took the
+    // group's background off it. By default it shows both, then the
+    // recalculated quantity (the Rf pair in 2D TLC).
+    XData* data = NewData(regiontest::RandomImage(80, 60, 5));
+    RegionDocData& table = *Table(data);
+    std::vector<std::shared_ptr<RectangleOverlay>> boxes;
+    for (int i = 0; i < 2; ++i) {
+        boxes.push_back(Box(LRect(4 + 20 * i, 4, 19 + 20 * i, 19)));
+        ASSERT_TRUE(table.AddRegion(boxes.back()));
+    }
+    (void)table.GetRegionList().UnselectAll();
+    control->LoadConfig(*data, -1);
+    control->ActivateData(data);
+    // The second region made the background region, the first selected.
+    boxes[1]->Select(true);
+    PnlRegionIntegration& integration = Panel<PnlRegionIntegration>(1);
+    integration.UpdatePanel();
+    integration.GetBackground()->SetState(SV::STATE_CHECK);
+    (void)integration.ItemHdl(static_cast<SV::CheckBox*>(integration.GetBackground()));
+    ASSERT_TRUE(boxes[1]->IsBkg());
+    (void)table.GetRegionList().UnselectAll();
+    boxes[0]->Select(true);
+    PnlRegionInfo& panel = Panel<PnlRegionInfo>(4);
+    panel.UpdatePanel();
+    ASSERT_EQ(panel.GetShownRows(), 3);
+    for (int row : {0, 1, 2})
+        EXPECT_EQ(
+            panel.GetLine(row).GetNameText()->GetText(),
+            table.GetColumns().ColumnById(std::vector<uint16_t>{7, 8, 12}[size_t(row)])->GetName());
+    // The group's background per pixel: the background region's mean.
+    ASSERT_GT(boxes[0]->GetBkg(), 0);
+    EXPECT_DOUBLE_EQ(boxes[0]->GetBkg(), boxes[1]->GetIntegral() / boxes[1]->GetArea());
+    char value[64];
+    std::snprintf(value, sizeof value, "%.1f", boxes[0]->GetIntegralMinusBkg());
+    EXPECT_NE(panel.GetLine(1).GetShownValue().StdString().find(value), std::string::npos)
+        << panel.GetLine(1).GetShownValue().StdString() << " for " << value;
+}
+
+TEST_F(RegionPanelsTest, WithoutAnEvaluationEveryItemIsOff)
+{
+    // After the last evaluation closed, no item of the panels is enabled,
+    // and the read-out no longer shows the values of the region that was
+    // selected in it (regression: it kept them).
+    XData* data = NewData();
+    RegionDocData& table = *Table(data);
+    (void)AddRegions(table, 2, 1);
+    control->ActivateData(data);
+    auto& shown = Panel<PnlRegionInfo>(4);
+    shown.UpdatePanel();
+    ASSERT_GT(shown.GetShownRows(), 0);
+    ASSERT_FALSE(shown.GetLine(0).GetShownValue().StdString().find_first_not_of(' ') ==
+                 std::string::npos);
+    control->ActivateData(nullptr);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(shown.GetLine(row).GetShownValue().StdString().find_first_not_of(' '),
+                  std::string::npos)
+            << "row " << row << ": " << shown.GetLine(row).GetShownValue().StdString();
+    auto& create = Panel<PnlRegionCreate>(0);
+    auto& integration = Panel<PnlRegionIntegration>(1);
+    auto& report = Panel<PnlRegionReport>(2);
+    auto& label = Panel<PnlRegionLabelAndName>(3);
+    auto& info = Panel<PnlRegionInfo>(4);
+    const auto itemsOff = [](const XToolBox* box) {
+        for (uint16_t i = 0; i < box->GetItemCount(); ++i)
+            if (box->GetItemType(i) == SV::TOOLBOXITEM_BUTTON &&
+                box->IsItemEnabled(box->GetItemId(i)))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(itemsOff(create.GetTools()));
+    EXPECT_TRUE(itemsOff(report.GetTools()));
+    EXPECT_TRUE(itemsOff(label.GetLabelPage().renumber));
+    for (const SV::Window* w : {static_cast<const SV::Window*>(create.GetMatrix()),
+                                static_cast<const SV::Window*>(integration.GetBackground()),
+                                static_cast<const SV::Window*>(integration.GetLocalBkg()),
+                                static_cast<const SV::Window*>(integration.GetLocalBkgChange()),
+                                static_cast<const SV::Window*>(integration.GetLimits()),
+                                static_cast<const SV::Window*>(integration.GetLimitsChange()),
+                                static_cast<const SV::Window*>(label.GetLabelPage().moveLabel),
+                                static_cast<const SV::Window*>(label.GetLabelPage().configure),
+                                static_cast<const SV::Window*>(label.GetLabelPage().showLegend),
+                                static_cast<const SV::Window*>(&label.GetLabelPage()),
+                                static_cast<const SV::Window*>(label.GetSelectNameList()),
+                                static_cast<const SV::Window*>(info.GetConfigure())})
+        EXPECT_FALSE(w->IsEnabled()) << w->GetText().StdString();
+}
+
 TEST_F(RegionPanelsTest, TheReportToolsRunTheirCommands)
 {
     XData* data = NewData();

@@ -208,6 +208,21 @@ TEST_F(RegionReport, ComputedRowsShowNoNumberAndNoPosition)
     EXPECT_EQ(Cell(table, RCOL_TYPE, list.GetRegionAt(2)), "Bkg");
 }
 
+TEST_F(RegionReport, regressionABackgroundRegionShowsNoQuantity)
+{
+    // A background region measures what is taken off the others; the
+    // calibration gave it the quantity of no signal (26.1 ng on a blot).
+    XData* data = nullptr;
+    RegionDocData& table = Fixture(data);
+    RegionOverlay* bkg = table.GetRegionList().GetRegionAt(2);
+    ASSERT_TRUE(bkg->IsBkg());
+    bkg->SetCalibration(26.1, false, false);
+    EXPECT_EQ(Cell(table, RCOL_RECALC, bkg), "--");
+    EXPECT_EQ(Cell(table, RCOL_RECALC_AREA, bkg), "--");
+    const RegionOverlay* r1 = table.GetRegionList().GetRegionAt(0);
+    EXPECT_DOUBLE_EQ(Value(table, RCOL_RECALC, r1), 12.5) << "a sample keeps its quantity";
+}
+
 TEST_F(RegionReport, RegressionRecalculatedPerAreaDividesByThePhysicalArea)
 {
     // Column 35's unit names the physical area: the value is divided by

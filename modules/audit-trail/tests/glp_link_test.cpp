@@ -452,7 +452,11 @@ TEST_F(GlpLink, AKillDuringAnAutosaveLeavesTheLastOrThePreviousCopy)
             ASSERT_EQ(w.Open(copy, &recovered), XERR_NONE) << "the copy opens";
             const std::string description = recovered->GetDescription().StdString();
             EXPECT_TRUE(description == "version 1" || description == "version 2") << description;
-            EXPECT_EQ(LastChangeIn(recovered), description);
+            // The change, the copy's own signed entry, and the recovery's.
+            EXPECT_EQ(LastChangeIn(recovered, 2), description);
+            EXPECT_EQ(LastChangeIn(recovered, 1),
+                      "Autosave copy signed with the installation's key");
+            EXPECT_EQ(LastChangeIn(recovered).rfind("Recovered from the autosave copy of ", 0), 0u);
             (description == "version 1" ? first : second) += 1;
             GlpWorld::Close(recovered);
         }
@@ -515,10 +519,11 @@ TEST_F(GlpLink, ClosingFinishesTheEvaluationInTheTrailBesideIt)
 TEST_F(GlpLink, TheAutosaveCopyKeepsATrailOfItsOwnThatTheRecoveryOpensAndThatGoesWithIt)
 {
     // The autosave writes the copy's trail beside the copy and leaves the
-    // evaluation's trail, path and lock alone. The copy holds a digest but
-    // no signature: it opens from the user's temporary folder, where the
-    // recovery finds it, and nowhere else (23). Opened, it stands for its
-    // evaluation; closed, its trail goes.
+    // evaluation's trail, path and lock alone. The copy is signed as a save
+    // is, and its trail ends in its own signed entry: opened, it stands for
+    // its evaluation and its trail says it was recovered; changed, it is
+    // refused; without its signature it opens from the user's temporary
+    // folder only (23 elsewhere). Closed, its trail goes.
     XData* data = w.NewEvaluation(w.Image("gel.tif"));
     ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
     const std::string file = w.dir / "gel.vdx";
@@ -532,13 +537,19 @@ TEST_F(GlpLink, TheAutosaveCopyKeepsATrailOfItsOwnThatTheRecoveryOpensAndThatGoe
     ASSERT_TRUE(Exists(copy));
     ASSERT_TRUE(Exists(copyTrail));
     EXPECT_EQ(LinkOf(copy).digest, PyDigest(copyTrail));
-    EXPECT_EQ(LastChange(copyTrail), "Gamma changed") << "an autosave signs nothing";
+    EXPECT_EQ(LastChange(copyTrail, 1), "Gamma changed");
+    EXPECT_EQ(LastChange(copyTrail), "Autosave copy signed with the installation's key");
+    EXPECT_TRUE(filestest::OpensslVerifies(copy, filestest::TestKeys(0).publicHex, w.dir.Path()))
+        << "the copy is signed";
     EXPECT_EQ(Bytes(w.dir / "gel.vlf"), trail) << "the evaluation's trail is untouched";
     EXPECT_EQ(GlpWorld::Part(data)->GetTrailPath().StdString(), w.dir / "gel.vlf");
     EXPECT_TRUE(GlpWorld::Part(data)->IsLocked());
 
-    // Elsewhere the unsigned copy is refused.
-    std::filesystem::copy_file(copy, w.dir / "stray.vd~");
+    // Elsewhere a copy whose signature was taken off is refused, and so is
+    // a changed copy anywhere.
+    std::string unsigned_ = Bytes(copy);
+    unsigned_[8] = unsigned_[9] = unsigned_[10] = unsigned_[11] = 0;
+    WriteBytes(w.dir / "stray.vd~", unsigned_);
     std::filesystem::copy_file(copyTrail, w.dir / "stray.vl~");
     EXPECT_EQ(w.Open(w.dir / "stray.vd~"), XERR_SIGNATURE);
 
@@ -553,7 +564,9 @@ TEST_F(GlpLink, TheAutosaveCopyKeepsATrailOfItsOwnThatTheRecoveryOpensAndThatGoe
     recovered->TakeOverCopy(S(copy));
     EXPECT_EQ(GlpWorld::Part(recovered)->GetTrailPath().StdString(), w.dir / "gel.vlf");
     ASSERT_TRUE(w.Save(*recovered, file));
-    EXPECT_EQ(LastChange(w.dir / "gel.vlf", 1), "Gamma changed");
+    EXPECT_EQ(LastChange(w.dir / "gel.vlf", 3), "Gamma changed");
+    EXPECT_EQ(LastChange(w.dir / "gel.vlf", 1).rfind("Recovered from the autosave copy of ", 0),
+              0u);
     EXPECT_FALSE(Exists(copyTrail)) << "saved, the copy and its trail go";
 }
 

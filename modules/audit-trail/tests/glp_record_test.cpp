@@ -404,39 +404,58 @@ TEST_F(GlpRecord, AnEvaluationSignedAgainWithAnotherKeyIsRefused)
     }
 }
 
-TEST_F(GlpRecord, TheClosingEntryIsSealedWithTheClosingUsersKey)
+TEST_F(GlpRecord, TheClosingEntryIsSignedWithTheClosingUsersKey)
 {
-    // Closing writes the closing entry and seals the trail with the key of
-    // the user who closed it; a seal made again with another user's key,
-    // in that user's name or the closer's, is refused.
+    // Closing writes the closing entry signed with the key of the user who
+    // closed it (its chain signature covers the whole trail); one signed
+    // again with another user's key, in that user's name or the closer's,
+    // is refused.
     UserKeys users;
     UserKeys::LogIn(w, "ada", "Ada Lovelace", 1);
-    SaveAndClose(GlpInfo::FINISH_BY_CLOSE);
+    w.WriteStudySettings(GlpInfo::FINISH_BY_CLOSE | GlpInfo::GLP_APPLIED);
+    w.Relink();
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
+    ASSERT_TRUE(w.Save(*data, file));
+    const std::string saved = Bytes(trail);
+    GlpWorld::Close(data);
     const std::vector<std::string> signers = PythonSigners(trail);
     ASSERT_EQ(signers.size(), 5u) << ::testing::PrintToString(signers);
-    EXPECT_EQ(signers[3], "4 1 -") << "the closing entry, outside the trail digest";
-    ASSERT_EQ(signers[4].rfind("end ada ", 0), 0u) << signers[4];
-    const std::string closed = Bytes(trail);
+    EXPECT_EQ(signers[3], "4 1 ada") << "the closing entry, outside the trail digest, signed";
+    EXPECT_EQ(signers[4], "end - -") << "no seal";
     ASSERT_EQ(w.Open(file), XERR_NONE);
 
     struct Case
     {
         const char* what;
-        const char* sealer;
+        const char* signer;
         int key;
         XERROR expected;
     } cases[] = {
-        {"sealed by Ada again", "ada", 1, XERR_NONE},
-        {"sealed with Bob's key as Bob", "bob", 2, XERR_INTEGRITY},
-        {"sealed with Bob's key as Ada", "ada", 2, XERR_INTEGRITY},
+        {"signed by Ada again", "ada", 1, XERR_NONE},
+        {"signed with Bob's key as Bob", "bob", 2, XERR_INTEGRITY},
+        {"signed with Bob's key as Ada", "ada", 2, XERR_INTEGRITY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(trail, closed);
+        WriteBytes(trail, saved);
         {
-            AuditTrailFile file;
-            ASSERT_EQ(file.OpenFile(S(trail)), XERR_NONE);
-            ASSERT_EQ(file.Seal(S(c.sealer), *SignerOf(c.key)), XERR_NONE);
+            AuditTrailFile forged;
+            ASSERT_EQ(forged.OpenFile(S(trail)), XERR_NONE);
+            ASSERT_EQ(forged.GoToEntry(3), XERR_NONE);
+            const SV::String identity = forged.GetCurrentEntry().GetIdentity();
+            AuditTrailInfo closing(0xFFFF);
+            closing.SetUserName(S("Ada Lovelace"));
+            closing.SetUserId(S("ada"));
+            closing.AddChange(0xFFFF,
+                              S(w.StudyName() + " evaluation finished by closing the image"), true);
+            const std::shared_ptr<const MessageSigner> key = SignerOf(c.key);
+            TrailSignature signature;
+            signature.signer = S(c.signer);
+            signature.identity = identity;
+            signature.key = key.get();
+            ASSERT_EQ(forged.AppendSigned(closing, AuditTrailEntry::FLAG_NO_DIGEST, signature),
+                      XERR_NONE);
         }
         EXPECT_EQ(w.Open(file), c.expected);
     }

@@ -739,6 +739,12 @@ TEST_F(DevCrystallography, OpeningSaysThatAnotherStudyHoldsMeasurements)
         const SmartLoadableFromLibrary<OpenSaveXDataInterface> files =
             app.GetOpenSaveXDataInterface();
         EXPECT_TRUE(files && files->OpenOneFile(SV::String(file.c_str()), SV::String(), 515));
+        // The file is written here without a signature, which its open
+        // tells once.
+        const std::string unsigned_ = "The evaluation\n" + file + "\nis not signed";
+        EXPECT_EQ(std::erase_if(messages,
+                                [&](const std::string& m) { return m.rfind(unsigned_, 0) == 0; }),
+                  1u);
         return app.GetXDataList().empty() ? nullptr : app.GetXDataList().back();
     };
 

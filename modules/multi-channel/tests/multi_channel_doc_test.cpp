@@ -545,6 +545,12 @@ TEST_F(MultiChannelDocTest, ImagesTypedUnderTheEvaluationFilterOpenAsImages)
         EXPECT_EQ(shown, c.dialog.empty() ? std::vector<std::string>{}
                                           : std::vector<std::string>{c.dialog})
             << c.file;
+        // The evaluation is written here without a signature, which its
+        // open tells once.
+        const std::string unsigned_ = "The evaluation\n" + c.file + "\nis not signed";
+        EXPECT_EQ(std::erase_if(messages,
+                                [&](const std::string& m) { return m.rfind(unsigned_, 0) == 0; }),
+                  c.file == evaluation ? 1u : 0u);
         EXPECT_TRUE(messages.empty()) << c.file << ": " << messages.front();
     }
 

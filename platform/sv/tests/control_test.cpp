@@ -165,6 +165,37 @@ TEST_F(ControlTest, ListBoxEntriesAndSelection)
     EXPECT_EQ(sorted.GetEntry(2).StdString(), "Banana");
 }
 
+// Regression: with a pause between two letters the search started again at
+// the second one, so a long name typed slowly (Change Evaluation Mode) was
+// not found. The letters go on while they still begin an entry; one that
+// begins none with them starts a new search after the current entry.
+TEST_F(ControlTest, TypedLettersFindTheEntryTheyBeginWhateverThePauses)
+{
+    ListBox l(pDlg.get());
+    for (const char* t : {"2D Densitometry", "2D Densitometry+", "Whole Body Autoradiography",
+                          "Whole Body Autoradiography Professional", "2D Thin Layer Chromatography",
+                          "dev. Crystallography"})
+        l.InsertEntry(t);
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(0); // every letter comes after a pause
+    const struct
+    {
+        const char* typed;
+        const char* found;
+    } cases[] = {
+        {"2D Th", "2D Thin Layer Chromatography"},
+        {"Whole Body Autoradiography P", "Whole Body Autoradiography Professional"},
+        {"DEV", "dev. Crystallography"},
+        {"22", "2D Densitometry+"}, // the same first letter again: the next entry
+        {"x", "2D Densitometry+"},  // none: the selection stays
+    };
+    for (const auto& c : cases) {
+        Type(l.ImplGetList(), c.typed);
+        EXPECT_EQ(l.GetSelectEntry().StdString(), c.found) << c.typed;
+    }
+    QApplication::setKeyboardInputInterval(interval);
+}
+
 TEST_F(ControlTest, NumericFieldScaledValueLimitsAndSpin)
 {
     NumericField f(pDlg.get());

@@ -192,6 +192,34 @@ TEST_F(GelTest, DamagedPrivateDirectoryIsIgnoredNotFollowed)
     EXPECT_DOUBLE_EQ(table[int32_t(145)], 1.0) << "default scale kept";
 }
 
+TEST_F(GelTest, AStripThatCannotBeReadIsAReadErrorNotAWriteBeforeLibtiffsBuffer)
+{
+    // A damaged file (strip offsets of a BigTIFF type, no byte counts): the
+    // strip's read fails. The stream answers it with nothing read, which
+    // libtiff takes as a short read; an answer of -1 made it clear the byte
+    // before its buffer.
+    static const char hex[] = "4d4d002a00000008001001000004000000010008000401010004000000010000"
+                              "0701010200030000000100080000010300030000000100010000010600030000"
+                              "0001000100000111001001000004000000010000000401000400000001000001"
+                              "0049011500030000000100010000012500040000000100000003011700040000"
+                              "00010000000c011a000500000001000000ce018082a60005b4000001000000ea"
+                              "82ac0002492a0008000000c9120000000444504d00416e6e6f746174696f6e3a"
+                              "0100000001000048756765746c620001000043000001006f6d6d656e74";
+    std::string bytes;
+    for (size_t i = 0; i + 1 < sizeof hex; i += 2)
+        bytes += char(std::stoi(std::string(hex + i, 2), nullptr, 16));
+    const std::string file = Path("strips.gel");
+    WriteBytes(file, bytes);
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(file, e);
+    ASSERT_TRUE(a) << e;
+    const ImageFormatInfo& f = a->GetFormatInfo();
+    ASSERT_EQ(f.GetWidth(), 524292);
+    std::vector<uint8_t> line(f.GetLineSize());
+    for (int32_t y = 0; y < 3; ++y)
+        EXPECT_EQ(a->ReadLine(y, line.data()), XERR_READ) << y;
+}
+
 TEST_F(GelTest, WrittenFileCarriesItsPrivateTagsForOtherReaders)
 {
     // A written GEL file holds data format, the exact scale pair and the

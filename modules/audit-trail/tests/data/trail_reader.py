@@ -22,6 +22,13 @@ independent of the program's code (struct and hashlib only).
   trail_reader.py signers USER USERID ZONE FILE
       per entry "NUMBER FLAGS SIGNER" (field 10, "-" without one), then
       "end SEALER SEAL" of the end entry (field 10 and 11, "-" without).
+  trail_reader.py chain USER USERID ZONE KEYS FILE
+      the signature chain: per signed entry (one with field 15) "NUMBER
+      SIGNER verified|failed CERTIFIER IDENTITY UNVERIFIED" ("-" for an
+      empty field), its signature checked with openssl against the public
+      keys (hex of X.509 DER) KEYS (a JSON object: login -> list of keys)
+      gives the signer; the signed bytes are the file's from the first
+      entry up to the tag of field 15.
   trail_reader.py write VERSION ORDER FILE < entries.json
       writes a trail of the given version (10: 36-byte header without link
       stamp; 12: 40 bytes) from a JSON list of entries (user, id, date,
@@ -37,13 +44,20 @@ next-entry offset (first), tag 1 the number, 9 flags (u16), 2 user name,
 8 user id, 3 date, 4 time, 7 zone (u32 each), 5 reason, 6 per change, 0
 the end (length 0); other tags are skipped by their length (the digest
 never covers them): the program writes 10 (the signer of a save's entry,
-in the end entry the sealer) and 11 (the end entry's seal).
+in the end entry the sealer) and 11 (the end entry's seal), and in a
+signed entry 12 (the fingerprint of the registration key that certified
+the signer), 13 (the evaluation's identity), 14 (the entries not vouched
+for) and last 15 (the signer's RSASSA-PKCS1-v1_5/SHA-256 signature, hex,
+of the SHA-256 of the bytes before that field, from the first entry on).
 """
 
 import hashlib
 import json
+import os
 import struct
+import subprocess
 import sys
+import tempfile
 
 
 class Damaged(Exception):
@@ -100,8 +114,12 @@ def read_entry(data, at, defaults):
             e[{2: "user", 8: "id", 5: "reason"}[tag]] = take(length)
         elif tag == 6:
             e["changes"].append(take(length))
-        elif tag in (10, 11):
-            e[{10: "signer", 11: "seal"}[tag]] = take(length)
+        elif tag in (10, 11, 12, 13, 14):
+            e[{10: "signer", 11: "seal", 12: "certifier", 13: "identity",
+               14: "unverified"}[tag]] = take(length)
+        elif tag == 15:
+            e["chain_at"] = at - 4
+            e["chain"] = take(length)
         else:
             take(length)
         tag, length = struct.unpack("<HH", take(4))
@@ -187,6 +205,42 @@ def signers(data, defaults):
     return "\n".join(out)
 
 
+def openssl_verifies(public_hex, message, signature_hex):
+    """Whether openssl verifies the signature (hex) of the message's
+    SHA-256 with the public key (hex of X.509 DER)."""
+    with tempfile.TemporaryDirectory() as folder:
+        files = {"pub.der": bytes.fromhex(public_hex), "msg": message,
+                 "sig": bytes.fromhex(signature_hex)}
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        r = subprocess.run(["openssl", "dgst", "-sha256", "-keyform", "DER", "-verify",
+                            os.path.join(folder, "pub.der"), "-signature",
+                            os.path.join(folder, "sig"), os.path.join(folder, "msg")],
+                           capture_output=True, text=True)
+        return "Verified OK" in r.stdout
+
+
+def chain(data, defaults, keys):
+    entries, _end = walk(data, defaults)
+    first = header(data)[2]
+    out = []
+    for e in entries:
+        if "chain" not in e:
+            continue
+        signer = e.get("signer", b"").decode("latin-1")
+        # The message the signature is of: the binary SHA-256 of the bytes
+        # before field 15 (the scheme hashes it once more).
+        message = hashlib.sha256(data[first:e["chain_at"]]).digest()
+        ok = any(openssl_verifies(k, message, e["chain"].decode("ascii"))
+                 for k in keys.get(signer, []))
+        out.append("%d %s %s %s %s %s" % (
+            e["number"], signer or "-", "verified" if ok else "failed",
+            text(e.get("certifier", b"")) or "-", text(e.get("identity", b"")) or "-",
+            text(e.get("unverified", b"")) or "-"))
+    return "\n".join(out)
+
+
 def text(b):
     return b.decode("latin-1").encode("unicode_escape").decode("ascii")
 
@@ -251,6 +305,14 @@ def main():
         return
     defaults = (sys.argv[2].encode("latin-1"), sys.argv[3].encode("latin-1"), int(sys.argv[4]))
     files = sys.argv[5:]
+    if command == "chain":
+        keys = json.load(open(sys.argv[5]))
+        data = open(sys.argv[6], "rb").read()
+        try:
+            print(chain(data, defaults, keys))
+        except (Damaged, struct.error):
+            print("damaged")
+        return
     if command == "entries":
         data = open(sys.argv[6], "rb").read()
         try:

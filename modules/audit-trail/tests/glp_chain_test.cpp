@@ -1,0 +1,572 @@
+// Each save signed on its own, by its author, certified by the user
+// registration: with the registry of a user database that certifies jdoe,
+// mroe and their keys (the registration key's fingerprint in every save),
+// one user cannot rewrite another's entries and sign them as his own, a
+// retired key signs nothing dated after its retirement, an evaluation a
+// certified user did not sign last is only read, a save does not make
+// entries nobody vouched for verified, and another registration's saves
+// are told.
+
+#include "base/persist/vexa_crypto.h"
+#include "framework/files/signing_keys.h"
+#include "modules/audit-trail/glp_versions.h"
+#include "modules/audit-trail/tests/glp_fixture.h"
+#include "modules/audit-trail/trail_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace glptest;
+using filestest::Bytes;
+using filestest::WriteBytes;
+
+struct Key
+{
+    SV::String privateHex, publicHex;
+};
+
+// Keys of 1024 bits, made once: jdoe's, jdoe's next, mroe's, a forger's,
+// and two registration keys.
+const Key& KeyOf(int which)
+{
+    static std::map<int, Key> keys;
+    Key& k = keys[which];
+    if (k.privateHex.IsEmpty()) SigningKeys::GenerateKeyPair(k.privateHex, k.publicHex, 1024);
+    return k;
+}
+enum : int
+{
+    JDOE = 1,
+    JDOE_NEXT = 2,
+    MROE = 3,
+    FORGER = 4,
+    REGISTRATION = 5,
+    OTHER_REGISTRATION = 6
+};
+
+std::shared_ptr<const MessageSigner> SignerOf(int key)
+{
+    return std::shared_ptr<const MessageSigner>(
+        VexaCrypto::CreateSigner(KeyOf(key).privateHex.GetStr()).release());
+}
+
+// The users a registration key certifies.
+class TestRegistry : public SigningKeys::Registry
+{
+public:
+    explicit TestRegistry(int key) : m_key(key) {}
+    SigningKeys::CertifiedUser Lookup(const SV::String& login) const override
+    {
+        const auto it = users.find(login.StdString());
+        return it == users.end() ? SigningKeys::CertifiedUser() : it->second;
+    }
+    SV::String GetKey() const override { return KeyOf(m_key).publicHex; }
+    void Certify(const char* login, const char* name, std::vector<SigningKeys::CertifiedKey> keys)
+    {
+        SigningKeys::CertifiedUser u;
+        u.certified = true;
+        u.fullName = S(name);
+        u.keys = std::move(keys);
+        users[login] = u;
+    }
+    std::map<std::string, SigningKeys::CertifiedUser> users;
+
+private:
+    int m_key;
+};
+
+class GlpChain : public TrailTest
+{
+protected:
+    void SetUp() override
+    {
+        TrailTest::SetUp();
+        registry = std::make_shared<TestRegistry>(REGISTRATION);
+        registry->Certify("jdoe", "John Doe", {{KeyOf(JDOE).publicHex, 0, 0}});
+        registry->Certify("mroe", "Mary Roe", {{KeyOf(MROE).publicHex, 0, 0}});
+        SigningKeys::SetRegistry(registry);
+        w.WriteStudySettings(GlpInfo::FINISH_BY_STOP | GlpInfo::GLP_APPLIED);
+        w.Relink();
+        // The version book, confirmed by an administrator.
+        ASSERT_TRUE(GlpVersionBook(S(w.dir / "2d-densitometry.glp"))
+                        .Start(SignerOf(REGISTRATION).get(), S("Administrator")));
+    }
+    void TearDown() override
+    {
+        SigningKeys::ClearUserSigner();
+        SigningKeys::SetRegistry(nullptr);
+    }
+    // The user logs in: the session signs with that key, certified by the
+    // registration key the registry has.
+    void LogIn(const char* login, const char* name, int key)
+    {
+        w.LogIn(login, name, 2);
+        SigningKeys::SetUserSigner(S(login), S(name), SignerOf(key), registry->GetFingerprint());
+    }
+    // jdoe starts and saves, mroe changes with a reason and saves, jdoe
+    // changes and saves again.
+    void ThreeSaves()
+    {
+        LogIn("jdoe", "John Doe", JDOE);
+        XData* data = w.NewEvaluation(w.Image("gel.tif"));
+        ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
+        ASSERT_TRUE(w.Save(*data, file));
+        GlpWorld::Close(data);
+        LogIn("mroe", "Mary Roe", MROE);
+        w.reason = "mroe checked the standard";
+        ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+        ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
+        ASSERT_TRUE(w.Save(*data, file));
+        GlpWorld::Close(data);
+        LogIn("jdoe", "John Doe", JDOE);
+        w.reason = "typing error";
+        ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+        ASSERT_TRUE(GlpWorld::Change(*data, "Brightness changed"));
+        ASSERT_TRUE(w.Save(*data, file));
+        GlpWorld::Close(data);
+        w.messages.clear();
+    }
+    std::vector<long> Unverified(XData* data)
+    {
+        AuditTrailFile& trail = GlpWorld::Part(data)->GetTrail();
+        std::vector<long> marked;
+        for (long n = 1; n <= trail.GetEntryCount(); ++n)
+            if (trail.GetEntryMarks(n) & AuditTrailEntry::MARK_UNVERIFIED) marked.push_back(n);
+        return marked;
+    }
+    // The same length, the last `from` (before `before`, when given) in the
+    // working trail of the open evaluation replaced by `to`, as an editor
+    // of the file would.
+    static void EditWorkingTrail(XData* data, const std::string& from, const std::string& to,
+                                 const std::string& before = {})
+    {
+        AuditTrailFile& trail = GlpWorld::Part(data)->GetTrail();
+        const std::string name = trail.GetFileName().StdString();
+        ASSERT_EQ(trail.Close(), XERR_NONE);
+        std::string bytes = Bytes(name);
+        const size_t at =
+            bytes.rfind(from, before.empty() ? std::string::npos : bytes.rfind(before));
+        ASSERT_NE(at, std::string::npos) << from;
+        ASSERT_EQ(from.size(), to.size());
+        bytes.replace(at, from.size(), to);
+        WriteBytes(name, bytes);
+        ASSERT_EQ(trail.Open(), XERR_NONE);
+    }
+    std::string ErrorName() { return w.app.GetLoadErrorFile().StdString(); }
+
+    GlpWorld w;
+    std::shared_ptr<TestRegistry> registry;
+    const std::string file = w.dir / "gel.vdx";
+    const std::string trail = w.dir / "gel.vlf";
+};
+
+TEST_F(GlpChain, EverySaveIsSignedByItsAuthorAndVerifiesOnOpen)
+{
+    ThreeSaves();
+    XData* data = nullptr;
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    EXPECT_TRUE(Unverified(data).empty());
+    EXPECT_TRUE(w.messages.empty()) << w.messages.front();
+    AuditTrailFile& t = GlpWorld::Part(data)->GetTrail();
+    std::vector<std::string> signers;
+    SV::String identity;
+    for (long n = 1; n <= t.GetEntryCount(); ++n) {
+        ASSERT_NE(t.GoToEntry(n), XERR_READ);
+        const AuditTrailEntry& e = t.GetCurrentEntry();
+        if (!e.IsSigned()) continue;
+        signers.push_back(e.GetSigner().StdString());
+        EXPECT_EQ(e.GetCertifier(), registry->GetFingerprint());
+        if (identity.IsEmpty()) identity = e.GetIdentity();
+        EXPECT_EQ(e.GetIdentity(), identity) << "one identity throughout";
+    }
+    EXPECT_EQ(signers, (std::vector<std::string>{"jdoe", "mroe", "jdoe"}));
+    EXPECT_EQ(identity.Len(), 32);
+    GlpWorld::Close(data);
+}
+
+TEST_F(GlpChain, AnotherUsersEntryRewrittenAndSignedAsOnesOwnIsRefused)
+{
+    // jdoe opens the evaluation, rewrites mroe's reason in the history and
+    // saves: the program signs the save and the file with jdoe's key. The
+    // next open says which save no longer verifies.
+    ThreeSaves();
+    XData* data = nullptr;
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    EditWorkingTrail(data, "mroe checked the standard", "jdoe checked the standard");
+    ASSERT_TRUE(GlpWorld::Change(*data, "Saturation changed"));
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    w.messages.clear();
+    EXPECT_EQ(w.Open(file), XERR_INTEGRITY);
+    EXPECT_NE(ErrorName().find("gel.vlf\nThe save of "), std::string::npos) << ErrorName();
+    EXPECT_NE(ErrorName().find(") signed by Mary Roe (mroe) no longer verifies."),
+              std::string::npos)
+        << ErrorName();
+}
+
+TEST_F(GlpChain, AnEntryInAnotherUsersNameCoveredByOnesOwnSignatureIsRefused)
+{
+    // The entry's user changed to mroe (what jdoe wrote, now in mroe's
+    // name) and jdoe's save signed anew over it: not mroe's signature.
+    ThreeSaves();
+    XData* data = nullptr;
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    ASSERT_TRUE(GlpWorld::Change(*data, "Saturation changed"));
+    const std::string id("\x08\x00\x04\x00", 4);
+    EditWorkingTrail(data, "John Doe" + id + "jdoe", "Mary Roe" + id + "mroe",
+                     "Saturation changed");
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    EXPECT_EQ(w.Open(file), XERR_INTEGRITY);
+    EXPECT_NE(ErrorName().find(" is not by jdoe, whose signature covers it"), std::string::npos)
+        << ErrorName();
+}
+
+TEST_F(GlpChain, ARetiredKeySignsOnlyWhatIsDatedBeforeItsRetirement)
+{
+    LogIn("jdoe", "John Doe", JDOE);
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    // The administrator sets jdoe's password: the key is retired now, a
+    // new one issued.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const int64_t retired = int64_t(std::time(nullptr));
+    registry->Certify("jdoe", "John Doe",
+                      {{KeyOf(JDOE).publicHex, 0, retired}, {KeyOf(JDOE_NEXT).publicHex, 0, 0}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // What the retired key signed before still verifies; saved anew with
+    // the new key, too.
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    GlpWorld::Close(data);
+    // Someone who kept the retired key signs a later save with it.
+    LogIn("jdoe", "John Doe", JDOE);
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    EXPECT_NE(w.Open(file), XERR_NONE);
+    LogIn("jdoe", "John Doe", JDOE_NEXT);
+    EXPECT_NE(w.Open(file), XERR_NONE) << "whoever opens it";
+}
+
+TEST_F(GlpChain, AnEvaluationACertifiedUserDidNotSignLastIsOnlyRead)
+{
+    // Saved with the account's key (anyone on the account has it) over
+    // jdoe's saves: opened read only, its entries no certified signature
+    // covers unverified; a change and a save are refused, so no later save
+    // makes them look verified.
+    ThreeSaves();
+    XData* data = nullptr;
+    LogIn("jdoe", "John Doe", JDOE);
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    ASSERT_TRUE(GlpWorld::Change(*data, "Saturation changed"));
+    SigningKeys::ClearUserSigner();
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    LogIn("jdoe", "John Doe", JDOE);
+    w.messages.clear();
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_NE(w.messages[0].find("gel.vdx\nis not signed by a user whom the user registration "
+                                 "certifies.\n\nIt is open for reading only"),
+              std::string::npos)
+        << w.messages[0];
+    const long count = GlpWorld::Part(data)->GetTrail().GetEntryCount();
+    EXPECT_EQ(Unverified(data).size(), 2u) << "the change and the save after jdoe's last";
+    EXPECT_EQ(Unverified(data).back(), count);
+    EXPECT_FALSE(GlpWorld::Change(*data, "Hue changed"));
+    const std::string before = Bytes(file);
+    EXPECT_FALSE(w.Save(*data, file));
+    EXPECT_EQ(Bytes(file), before);
+    GlpWorld::Close(data);
+}
+
+TEST_F(GlpChain, EntriesNobodyVouchedForStayUnverifiedInEveryLaterSave)
+{
+    // Saved before each save was signed: its entries stay unverified when
+    // jdoe saves it again, and in the text export of the next open.
+    GlpDocData::SetEarlierLinkForTests(true);
+    LogIn("jdoe", "John Doe", JDOE);
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    GlpDocData::SetEarlierLinkForTests(false);
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    EXPECT_EQ(Unverified(data), (std::vector<long>{1, 2}));
+    ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    EXPECT_EQ(Unverified(data), (std::vector<long>{1, 2}));
+    EXPECT_EQ(GlpWorld::Part(data)->GetTrail().GetEntryCount(), 4);
+    const std::string exported = w.dir / "trail.txt";
+    ASSERT_TRUE(w.doc->ExportDoc(*data, S(exported), S("Audit Trail ASCII File")));
+    const std::string text = Bytes(exported);
+    size_t shown = 0;
+    for (size_t at = text.find("(unverified)"); at != std::string::npos;
+         at = text.find("(unverified)", at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 2u) << text;
+    GlpWorld::Close(data);
+}
+
+TEST_F(GlpChain, SavesCertifiedByAnotherRegistrationAreTold)
+{
+    // A database and its key replaced by a pair made elsewhere (its own
+    // Administrator, a namesake jdoe): the saves name another
+    // registration key; opened read only, and so where no registration
+    // certifies at all.
+    ThreeSaves();
+    auto other = std::make_shared<TestRegistry>(OTHER_REGISTRATION);
+    other->Certify("jdoe", "John Doe", {{KeyOf(FORGER).publicHex, 0, 0}});
+    other->Certify("mroe", "Mary Roe", {{KeyOf(MROE).publicHex, 0, 0}});
+    for (const bool none : {false, true}) {
+        SCOPED_TRACE(none);
+        SigningKeys::SetRegistry(none ? nullptr : other);
+        SigningKeys::SetUserSigner(S("jdoe"), S("John Doe"), SignerOf(FORGER),
+                                   none ? SV::String() : other->GetFingerprint());
+        w.messages.clear();
+        XData* data = nullptr;
+        const XERROR opened = w.Open(file, &data);
+        if (opened != XERR_NONE) {
+            // The file's signature itself names no key this registration
+            // has: refused outright.
+            EXPECT_EQ(opened, XERR_SIGNATURE);
+            continue;
+        }
+        ASSERT_FALSE(w.messages.empty());
+        EXPECT_NE(w.messages[0].find("is signed by users of another user registration"),
+                  std::string::npos)
+            << w.messages[0];
+        EXPECT_FALSE(GlpWorld::Change(*data, "Hue changed"));
+        GlpWorld::Close(data);
+    }
+}
+
+TEST_F(GlpChain, TakingUpAnOlderVersionAsksForItsReason)
+{
+    LogIn("jdoe", "John Doe", JDOE);
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "version 1"));
+    ASSERT_TRUE(w.Save(*data, file));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(GlpWorld::Change(*data, "version 2"));
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    std::filesystem::rename(w.dir / "gel.vd~", file);
+    std::filesystem::rename(w.dir / "gel.vl~", trail);
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    ASSERT_TRUE(GlpWorld::Part(data)->IsOlderVersion());
+    w.confirmations.clear();
+    w.reason = "the later version was wrong";
+    ASSERT_TRUE(GlpWorld::Change(*data, "version 3"));
+    ASSERT_FALSE(w.confirmations.empty());
+    EXPECT_NE(w.confirmations[0].find("Older version of "), std::string::npos)
+        << w.confirmations[0];
+    AuditTrailFile& t = GlpWorld::Part(data)->GetTrail();
+    (void)t.GoToEntry(t.GetEntryCount() - 1);
+    EXPECT_EQ(t.GetCurrentEntry().GetReason().StdString(), "the later version was wrong");
+    GlpWorld::Close(data);
+}
+
+TEST_F(GlpChain, WhatHappensToTheVersionBookIsToldAndTheOlderPairOnlyRead)
+{
+    // Two versions saved; the older pair put back in the evaluation's
+    // place. With the book as it is, the older version is told; with the
+    // book deleted, its older copy put back or its line removed, the book
+    // is told and the evaluation read only; the older pair copied under
+    // another name is told as the older version it is.
+    const std::string book = w.dir / SigningKeys::VERSION_BOOK;
+    LogIn("jdoe", "John Doe", JDOE);
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "version 1"));
+    ASSERT_TRUE(w.Save(*data, file));
+    const std::string firstBook = Bytes(book);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(GlpWorld::Change(*data, "version 2"));
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    const std::string olderFile = Bytes(w.dir / "gel.vd~"), olderTrail = Bytes(w.dir / "gel.vl~");
+    const std::string lastBook = Bytes(book);
+    std::string noLine = lastBook;
+    const size_t line = noLine.find("\n", noLine.find("[Evaluations]")) + 1;
+    noLine.erase(line, noLine.find("\n", line) + 1 - line);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> forge;
+        std::string opened; // the evaluation opened
+        const char* told;
+    } cases[] = {
+        {"the book as it is", [] {}, file, "is an older version than the one last saved"},
+        {"the book deleted", [&] { std::remove(book.c_str()); }, file,
+         "glp-versions.ini\nis missing."},
+        {"its older copy put back", [&] { WriteBytes(book, firstBook); }, file,
+         "glp-versions.ini\nhas been changed outside the program."},
+        {"the evaluation's line removed", [&] { WriteBytes(book, noLine); }, file,
+         "glp-versions.ini\nhas been changed outside the program."},
+        {"the older pair copied under another name", [] {}, w.dir / "copy.vdx",
+         "is an older version than the one last saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(book, lastBook);
+        const std::string opened = c.opened;
+        WriteBytes(opened, olderFile);
+        WriteBytes(opened.substr(0, opened.size() - 3) + "vlf", olderTrail);
+        c.forge();
+        w.messages.clear();
+        ASSERT_EQ(w.Open(opened, &data), XERR_NONE);
+        ASSERT_FALSE(w.messages.empty());
+        EXPECT_NE(w.messages[0].find(c.told), std::string::npos) << w.messages[0];
+        w.yesNo = SV::RET_NO;
+        EXPECT_FALSE(GlpWorld::Change(*data, "version 3")) << "read only";
+        w.yesNo = SV::RET_YES;
+        GlpWorld::Close(data);
+    }
+    // An administrator confirms the book: the evaluation opens again as the
+    // older version it is.
+    std::remove(book.c_str());
+    WriteBytes(file, olderFile);
+    WriteBytes(trail, olderTrail);
+    SigningKeys::SetRegistrarSigner(S("Administrator"), SignerOf(REGISTRATION));
+    w.messages.clear();
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    SigningKeys::SetRegistrarSigner(SV::String(), nullptr);
+    ASSERT_FALSE(w.messages.empty());
+    EXPECT_NE(w.messages[0].find("Confirm the book as it is now?"), std::string::npos)
+        << w.messages[0];
+    EXPECT_EQ(GlpVersionBook(S(w.dir / "2d-densitometry.glp")).Check(), GlpVersionBook::BOOK_OK);
+    GlpWorld::Close(data);
+}
+
+TEST_F(GlpChain, TheAdministratorWhoSetsGxpFirstStartsTheVersionBook)
+{
+    const GlpVersionBook book(S(w.dir / "2d-densitometry.glp"));
+    for (const char* name : {SigningKeys::VERSION_BOOK, SigningKeys::VERSION_BOOK_KEY})
+        std::remove((w.dir / name).c_str());
+    ASSERT_EQ(book.Check(), GlpVersionBook::BOOK_NONE);
+    w.doc->GetSettings()->SetModified(true);
+    ASSERT_EQ(w.doc->WriteSettings(), XERR_NONE);
+    EXPECT_EQ(book.Check(), GlpVersionBook::BOOK_NONE) << "a user starts none";
+    SigningKeys::SetRegistrarSigner(S("Administrator"), SignerOf(REGISTRATION));
+    w.doc->GetSettings()->SetModified(true);
+    ASSERT_EQ(w.doc->WriteSettings(), XERR_NONE);
+    SigningKeys::SetRegistrarSigner(SV::String(), nullptr);
+    EXPECT_EQ(book.Check(), GlpVersionBook::BOOK_OK);
+}
+
+TEST_F(GlpChain, AnUntouchedAutosaveCopyGivesTheWorkBackAndAChangedOneIsRefused)
+{
+    // jdoe's unsaved change is in the autosave copy when the program dies.
+    // The copy is signed with jdoe's key: the recovery takes it up as it
+    // is (the trail says so) and it is worked on and saved; a copy changed
+    // since is refused.
+    LogIn("jdoe", "John Doe", JDOE);
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
+    ASSERT_TRUE(w.Save(*data, file));
+    ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
+    data->SetChanged();
+    w.app.AutoSaveData();
+    const std::string copy = data->GetTempName().StdString();
+    const std::string copyTrail = GlpDocData::TrailPathOf(S(copy)).StdString();
+    const std::string kept = Bytes(copy), keptTrail = Bytes(copyTrail);
+    GlpWorld::Close(data); // what the crash left behind, put back
+    struct Case
+    {
+        const char* what;
+        std::function<void()> forge;
+        XERROR opened;
+    } cases[] = {
+        {"the copy's trail changed",
+         [&] {
+             std::string t = keptTrail;
+             t.replace(t.rfind("Gamma changed"), 13, "Gamma chanGed");
+             WriteBytes(copyTrail, t);
+         },
+         XERR_INTEGRITY},
+        {"the copy changed", [&] { WriteBytes(copy, kept.substr(0, kept.size() - 1) + "0"); },
+         XERR_SIGNATURE},
+        {"untouched", [] {}, XERR_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(copy, kept);
+        WriteBytes(copyTrail, keptTrail);
+        c.forge();
+        w.messages.clear();
+        XData* recovered = nullptr;
+        ASSERT_EQ(w.Open(copy, &recovered), c.opened);
+        if (!recovered) continue;
+        recovered->TakeOverCopy(S(copy));
+        EXPECT_TRUE(w.messages.empty()) << w.messages.front();
+        AuditTrailFile& t = GlpWorld::Part(recovered)->GetTrail();
+        (void)t.GoToEntry(t.GetEntryCount());
+        EXPECT_EQ(t.GetCurrentEntry().GetChange(0).text.StdString().rfind(
+                      "Recovered from the autosave copy of ", 0),
+                  0u);
+        ASSERT_TRUE(GlpWorld::Change(*recovered, "Hue changed")) << "the work goes on";
+        ASSERT_TRUE(w.Save(*recovered, file));
+        GlpWorld::Close(recovered);
+        ASSERT_EQ(w.Open(file, &recovered), XERR_NONE);
+        EXPECT_TRUE(Unverified(recovered).empty());
+        EXPECT_TRUE(w.messages.empty()) << w.messages.front();
+        GlpWorld::Close(recovered);
+    }
+}
+
+TEST_F(GlpChain, TheOutsideReaderVerifiesEverySaveWithTheCertifiedKeys)
+{
+    // trail_reader.py walks the trail with struct, hashes the bytes each
+    // signed entry signs and asks openssl to verify its signature with the
+    // keys the registry certifies; jdoe's rewrite of mroe's entry fails
+    // mroe's save there too.
+    ThreeSaves();
+    const std::string keys = w.dir / "keys.json";
+    WriteBytes(keys, "{\"jdoe\": [\"" + KeyOf(JDOE).publicHex.StdString() + "\"], \"mroe\": [\"" +
+                         KeyOf(MROE).publicHex.StdString() + "\"]}");
+    const auto chain = [&] {
+        std::vector<std::string> args{"chain"};
+        for (const std::string& d : TrailDefaults())
+            args.push_back(d);
+        args.push_back(keys);
+        args.push_back(trail);
+        std::string error;
+        std::vector<std::string> lines = RunPython("trail_reader.py", args, &error);
+        EXPECT_FALSE(lines.empty()) << error;
+        return lines;
+    };
+    std::vector<std::string> lines = chain();
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    const std::string fingerprint = registry->GetFingerprint().StdString();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_NE(lines[i].find(std::string(i == 1 ? " mroe" : " jdoe") + " verified " +
+                                fingerprint + " "),
+                  std::string::npos);
+    }
+    std::string t = Bytes(trail);
+    t.replace(t.find("mroe checked the standard"), 25, "jdoe checked the standard");
+    WriteBytes(trail, t);
+    lines = chain();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(" jdoe verified "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" mroe failed "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(" jdoe failed "), std::string::npos) << lines[2];
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace

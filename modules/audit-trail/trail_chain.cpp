@@ -1,0 +1,175 @@
+#include "modules/audit-trail/trail_chain.h"
+
+#include "base/persist/vexa_crypto.h"
+#include "base/time_util.h"
+#include "framework/files/signing_keys.h"
+#include "modules/audit-trail/audit_trail_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+// Accepts a signature when one of the verifiers does.
+class AnyOf : public MessageVerifier
+{
+public:
+    void Add(std::unique_ptr<MessageVerifier> v)
+    {
+        if (v) m_list.push_back(std::move(v));
+    }
+    bool IsEmpty() const { return m_list.empty(); }
+    bool Verify(const SV::String& digest, const SV::String& signature) const override
+    {
+        for (const auto& v : m_list)
+            if (v->Verify(digest, signature)) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::unique_ptr<MessageVerifier>> m_list;
+};
+
+SV::String SignedText(const AuditTrailEntry& e, int32_t number)
+{
+    return "The save of " + TimeUtil::ConvertToLongDateISO8601TimeString(e.GetTimeStamp()) +
+           " (entry " + SV::String(int(number)) + ") signed by " + e.GetUserName() + " (" +
+           e.GetSigner() + ")";
+}
+
+} // namespace
+
+SV::String EntryRangesText(const std::vector<int32_t>& numbers)
+{
+    std::vector<int32_t> sorted(numbers);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::string text;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1)
+            ++j;
+        if (!text.empty()) text += ',';
+        text += std::to_string(sorted[i]);
+        if (j > i) text += "-" + std::to_string(sorted[j]);
+        i = j + 1;
+    }
+    return SV::String(text);
+}
+
+std::vector<int32_t> ParseEntryRanges(const SV::String& text, int32_t limit)
+{
+    std::vector<int32_t> numbers;
+    const std::string s = text.StdString();
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t end = s.find(',', at);
+        if (end == std::string::npos) end = s.size();
+        const std::string part = s.substr(at, end - at);
+        const size_t dash = part.find('-');
+        const long from = std::strtol(part.c_str(), nullptr, 10);
+        const long to =
+            dash == std::string::npos ? from : std::strtol(part.c_str() + dash + 1, nullptr, 10);
+        for (long n = std::max(from, 1L); n <= std::min(to, long(limit)); ++n)
+            numbers.push_back(int32_t(n));
+        at = end + 1;
+    }
+    return numbers;
+}
+
+TrailChainCheck CheckTrailChain(AuditTrailFile& trail, int32_t last)
+{
+    TrailChainCheck result;
+    const SigningKeys::Registry* registry = SigningKeys::GetRegistry();
+    const SV::String fingerprint = registry ? registry->GetFingerprint() : SV::String();
+    const SV::String installation(SigningKeys::INSTALLATION);
+    const int32_t total = trail.GetEntryCount();
+    std::map<std::string, SigningKeys::CertifiedUser> users;
+    std::set<int32_t> listed;
+    int32_t covered = 0, previous = 0;
+    int64_t latest = std::numeric_limits<int64_t>::min();
+    const auto fail = [&](const SV::String& problem) {
+        result.error = XERR_INTEGRITY;
+        result.problem = problem;
+        (void)trail.GoToEntry(1);
+        return result;
+    };
+    for (int32_t n = 1; n <= total; ++n) {
+        const XERROR moved = trail.GoToEntry(n);
+        if (moved != XERR_NONE && moved != XERR_NOTPROCESSED) return fail(SV::String());
+        const AuditTrailEntry e = trail.GetCurrentEntry();
+        if (!e.IsSigned()) continue;
+        result.chained = true;
+        // One evaluation throughout, from the first signed entry that
+        // names it.
+        if (!e.GetIdentity().IsEmpty() && result.identity.IsEmpty())
+            result.identity = e.GetIdentity();
+        else if (!(e.GetIdentity() == result.identity))
+            return fail(SignedText(e, n) + " names another evaluation.");
+        const SV::String& login = e.GetSigner();
+        const int64_t moment = e.GetUtcMoment();
+        AnyOf valid, any;
+        bool counts = false;
+        if (login == installation) {
+            // The account's key vouches for nobody while users sign with
+            // keys of their own.
+            for (auto& v : SigningKeys().CreateVerifiers())
+                valid.Add(std::move(v));
+            counts = !registry && !SigningKeys::GetUserSigner();
+        } else if (registry) {
+            auto it = users.find(login.StdString());
+            if (it == users.end())
+                it = users.emplace(login.StdString(), registry->Lookup(login)).first;
+            const SigningKeys::CertifiedUser& user = it->second;
+            const bool ours = e.GetCertifier() == fingerprint;
+            if (!e.GetCertifier().IsEmpty() && !ours) result.foreign = true;
+            if (user.certified && ours)
+                for (const SigningKeys::CertifiedKey& k : user.keys) {
+                    any.Add(VexaCrypto::CreateVerifier(k.publicHex.GetStr()));
+                    // A retired key signs only what is dated before its
+                    // retirement, in a chain dated before it so far.
+                    if (k.retired == 0 || (moment < k.retired * 100 && latest < k.retired * 100))
+                        valid.Add(VexaCrypto::CreateVerifier(k.publicHex.GetStr()));
+                }
+            counts = user.certified && ours;
+        } else {
+            if (auto v = SigningKeys().CreateVerifierOf(login)) valid.Add(std::move(v));
+            // Saves that name a registration key need the user database
+            // that has it.
+            if (!e.GetCertifier().IsEmpty()) result.foreign = true;
+            counts = e.GetCertifier().IsEmpty();
+        }
+        if (counts && !trail.ChainVerifies(n, valid)) {
+            if (!any.IsEmpty() && trail.ChainVerifies(n, any))
+                return fail(SignedText(e, n) + " is signed with a key retired before it.");
+            return fail(SignedText(e, n) + " no longer verifies.");
+        }
+        const std::vector<int32_t> mine = ParseEntryRanges(e.GetUnverifiedText(), n);
+        listed.insert(mine.begin(), mine.end());
+        // What a user's signature covers since the signed entry before it
+        // is that user's own, but for what it says it does not vouch for.
+        if (counts && !(login == installation))
+            for (int32_t m = previous + 1; m <= n; ++m) {
+                if (listed.count(m)) continue;
+                const XERROR at = trail.GoToEntry(m);
+                if ((at != XERR_NONE && at != XERR_NOTPROCESSED) ||
+                    !(trail.GetCurrentEntry().GetUserId() == login))
+                    return fail("Entry " + SV::String(int(m)) + " is not by " + login +
+                                ", whose signature covers it: " + SignedText(e, n) + ".");
+            }
+        if (counts) covered = n;
+        if (n == last) result.lastCertified = counts && !(login == installation);
+        latest = std::max(latest, moment);
+        previous = n;
+    }
+    (void)trail.GoToEntry(1);
+    if (!result.chained) return result;
+    for (int32_t n = 1; n <= total; ++n)
+        if (n > covered || listed.count(n)) result.unverified.push_back(n);
+    return result;
+}
