@@ -406,23 +406,24 @@ steps_gxp() {
     # Options > User Registration..., Add: a user.
     at 145 8
     at 203 119
+    # (Places in these two dialogs are of their own insides.)
     users=$(window '^User Management$')
-    at 463 236
+    at_in "$users" 245 23
     dialog=$(window '^Add User$')
     type_text jdoe
-    at 510 245
+    at_in "$dialog" 215 51
     type_text 'Jane Doe'
-    at 510 329
+    at_in "$dialog" 215 135
     type_text 'Gel-2026-lab'
-    at 510 359
+    at_in "$dialog" 215 165
     type_text 'Gel-2026-lab'
-    at 510 412
+    at_in "$dialog" 215 220
     type_text 'Gel documentation'
     shot gxp-add-user "$dialog"
-    at 501 473
-    at 317 246
+    at_in "$dialog" 232 279
+    at_in "$users" 60 31
     shot gxp-users "$users"
-    at 646 452
+    at_in "$users" 427 303
     # Leaving: "Close all and registrate with another name", the user's login.
     to_main
     keys alt+F4
@@ -431,8 +432,11 @@ steps_gxp() {
     at 316 309
     at 458 379
     dialog=$(window '^Vexa Registration$')
-    shot gxp-login "$dialog"
+    # The operator field offers the last name: jdoe in its place.
+    at_in "$dialog" 212 65
+    keys ctrl+a
     type_text jdoe
+    shot gxp-login "$dialog"
     keys Tab
     type_text 'Gel-2026-lab'
     keys Return
