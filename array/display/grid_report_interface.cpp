@@ -235,131 +235,36 @@ SV::String GridReportInterface::GetQualityText(const GridDotValues& values, Cell
     return text;
 }
 
-void GridReportInterface::GetDotValuesCellValue(const XColumn& column, const GridDotValues& v,
-                                                CellValue& cell)
-{
-    const bool integrated = v.IsIntegrated();
-    const bool corrected = v.HasAllFlags(GridDotValues::INTEGRATED | GridDotValues::BACKGROUND);
-    const bool normalized = v.GetNormalized() < kReportUndefined;
-    const double f = column.GetFactor();
-    // A spot integrated over no pixel has no value of its own: its area,
-    // diameter, saturated count, background and quality are shown.
-    if (v.HasNoPixels() && IsPixelValueId(column.Id() & 0xFFF)) {
-        NotAvailable(cell);
-        return;
-    }
-    auto put = [&](bool ok, double value) {
-        if (ok)
-            cell.SetValue(value);
-        else
-            NotAvailable(cell);
-    };
-    switch (column.Id() & 0xFFF) {
-    case 4:
-        put(integrated, v.GetIntegral());
-        break;
-    case 5:
-        put(integrated && v.GetArea() != 0, v.GetIntegralPerArea() * f);
-        break;
-    case 6:
-        put(corrected, v.GetIntegralBkg());
-        break;
-    case 7:
-        Number(cell, v.GetArea());
-        break;
-    case 8:
-        put(corrected, v.GetIntegralMinusBkg());
-        break;
-    case 9:
-        put(corrected, v.GetIntegralPerAreaMinusBkg() * f);
-        break;
-    case 10:
-    case 11:
-        put(normalized, v.GetNormalizedPercent());
-        break;
-    case 22:
-        cell.SetValue(short(v.GetDiameter()));
-        break;
-    case 37:
-    case 38:
-    case 60:
-        put(normalized, v.GetReference());
-        break;
-    case 39:
-        Text(cell, GetQualityText(v, &cell));
-        break;
-    case 50:
-        if (v.GetDeviation() < kReportUndefined && integrated) {
-            const double r = v.GetIntegralPerAreaMinusBkg();
-            if (std::abs(r) > 1e-10)
-                cell.SetValue(std::abs(v.GetDeviation() * 100 / r));
-            else
-                cell.SetValue(CellValue::INVALID_NOT_DEFINED);
-        } else {
-            NotAvailable(cell);
-        }
-        break;
-    case 51:
-        put(v.GetMedian() < kReportUndefined, v.GetMedian());
-        break;
-    case 52:
-        put(v.GetMedian() < kReportUndefined && v.HasBackground(), v.GetMedianMinusBkg());
-        break;
-    case 53:
-        if (v.GetSaturated() >= 0)
-            Number(cell, v.GetSaturated());
-        else
-            NotAvailable(cell);
-        break;
-    case 54:
-        put(integrated, v.GetMean());
-        break;
-    case 55:
-        put(corrected, v.GetBackground());
-        break;
-    case 56:
-        put(corrected, v.GetMeanMinusBkg());
-        break;
-    case 61:
-        put(normalized, v.GetNormalized());
-        break;
-    case 62:
-        put(normalized, v.GetBkgNormalized());
-        break;
-    case 63:
-        put(normalized, v.GetLogNormalized());
-        break;
-    case 74:
-        put(v.GetFGDeviation() < kReportUndefined, v.GetFGDeviation());
-        break;
-    case 75:
-        put(v.GetBGDeviation() < kReportUndefined, v.GetBGDeviation());
-        break;
-    default:
-        break;
-    }
-}
-
 namespace {
 
-// The number a cell holds after SetValue(v): -1e100 or less is "not def.",
-// 1e100 or more "--".
-double CellNumber(double v)
+// What a values column shows for a spot channel's values: a real number,
+// a count, the diameter, "not def.", "--", or nothing (an id that is no
+// plain value leaves the cell alone).
+struct ValuesEntry
 {
-    if (v <= GridDotValues::NOT_FORMED) return GridDotValues::NOT_FORMED;
-    if (v >= kReportUndefined) return kReportUndefined;
-    return v;
-}
+    enum Kind
+    {
+        NONE,
+        MISSING,
+        REAL,
+        COUNT,
+        DIAMETER,
+        NOT_DEFINED
+    } kind;
+    double value;
+};
 
-// The number of GetDotValuesCellValue's cell, case by case as it forms
-// the cell ("--" for a value that is not there).
-double ValuesNumber(int id, double f, const GridDotValues& v)
+ValuesEntry FormValuesEntry(int id, double f, const GridDotValues& v)
 {
     const bool integrated = v.IsIntegrated();
     const bool corrected = v.HasAllFlags(GridDotValues::INTEGRATED | GridDotValues::BACKGROUND);
     const bool normalized = v.GetNormalized() < kReportUndefined;
-    if (v.HasNoPixels() && IsPixelValueId(id)) return kReportUndefined;
-    auto put = [](bool ok, double value) { return ok ? CellNumber(value) : kReportUndefined; };
+    // A spot integrated over no pixel has no value of its own: its area,
+    // diameter, saturated count, background and quality are shown.
+    if (v.HasNoPixels() && IsPixelValueId(id)) return {ValuesEntry::MISSING, 0};
+    auto put = [](bool ok, double value) {
+        return ok ? ValuesEntry{ValuesEntry::REAL, value} : ValuesEntry{ValuesEntry::MISSING, 0};
+    };
     switch (id) {
     case 4:
         return put(integrated, v.GetIntegral());
@@ -368,7 +273,7 @@ double ValuesNumber(int id, double f, const GridDotValues& v)
     case 6:
         return put(corrected, v.GetIntegralBkg());
     case 7:
-        return double(v.GetArea());
+        return {ValuesEntry::COUNT, double(v.GetArea())};
     case 8:
         return put(corrected, v.GetIntegralMinusBkg());
     case 9:
@@ -377,7 +282,7 @@ double ValuesNumber(int id, double f, const GridDotValues& v)
     case 11:
         return put(normalized, v.GetNormalizedPercent());
     case 22:
-        return double(short(v.GetDiameter()));
+        return {ValuesEntry::DIAMETER, double(short(v.GetDiameter()))};
     case 37:
     case 38:
     case 60:
@@ -385,16 +290,17 @@ double ValuesNumber(int id, double f, const GridDotValues& v)
     case 50:
         if (v.GetDeviation() < kReportUndefined && integrated) {
             const double r = v.GetIntegralPerAreaMinusBkg();
-            return std::abs(r) > 1e-10 ? CellNumber(std::abs(v.GetDeviation() * 100 / r))
-                                       : GridDotValues::NOT_FORMED;
+            return std::abs(r) > 1e-10 ? put(true, std::abs(v.GetDeviation() * 100 / r))
+                                       : ValuesEntry{ValuesEntry::NOT_DEFINED, 0};
         }
-        return kReportUndefined;
+        return {ValuesEntry::MISSING, 0};
     case 51:
         return put(v.GetMedian() < kReportUndefined, v.GetMedian());
     case 52:
         return put(v.GetMedian() < kReportUndefined && v.HasBackground(), v.GetMedianMinusBkg());
     case 53:
-        return v.GetSaturated() >= 0 ? double(v.GetSaturated()) : kReportUndefined;
+        return v.GetSaturated() >= 0 ? ValuesEntry{ValuesEntry::COUNT, double(v.GetSaturated())}
+                                     : ValuesEntry{ValuesEntry::MISSING, 0};
     case 54:
         return put(integrated, v.GetMean());
     case 55:
@@ -412,11 +318,68 @@ double ValuesNumber(int id, double f, const GridDotValues& v)
     case 75:
         return put(v.GetBGDeviation() < kReportUndefined, v.GetBGDeviation());
     default:
+        return {ValuesEntry::NONE, 0};
+    }
+}
+
+// The number a cell holds after SetValue(v): -1e100 or less is "not def.",
+// 1e100 or more "--".
+double CellNumber(double v)
+{
+    if (v <= GridDotValues::NOT_FORMED) return GridDotValues::NOT_FORMED;
+    if (v >= kReportUndefined) return kReportUndefined;
+    return v;
+}
+
+// The number of GetDotValuesCellValue's cell ("--" for a value that is not
+// there), without forming the cell.
+double ValuesNumber(int id, double f, const GridDotValues& v)
+{
+    const ValuesEntry e = FormValuesEntry(id, f, v);
+    switch (e.kind) {
+    case ValuesEntry::REAL:
+        return CellNumber(e.value);
+    case ValuesEntry::COUNT:
+    case ValuesEntry::DIAMETER:
+        return e.value;
+    case ValuesEntry::NOT_DEFINED:
+        return GridDotValues::NOT_FORMED;
+    default:
         return kReportUndefined;
     }
 }
 
 } // namespace
+
+void GridReportInterface::GetDotValuesCellValue(const XColumn& column, const GridDotValues& v,
+                                                CellValue& cell)
+{
+    const int id = column.Id() & 0xFFF;
+    if (id == 39) {
+        Text(cell, GetQualityText(v, &cell));
+        return;
+    }
+    const ValuesEntry e = FormValuesEntry(id, column.GetFactor(), v);
+    switch (e.kind) {
+    case ValuesEntry::NONE:
+        break;
+    case ValuesEntry::MISSING:
+        NotAvailable(cell);
+        break;
+    case ValuesEntry::REAL:
+        cell.SetValue(e.value);
+        break;
+    case ValuesEntry::COUNT:
+        Number(cell, int32_t(e.value));
+        break;
+    case ValuesEntry::DIAMETER:
+        cell.SetValue(short(e.value));
+        break;
+    case ValuesEntry::NOT_DEFINED:
+        cell.SetValue(CellValue::INVALID_NOT_DEFINED);
+        break;
+    }
+}
 
 bool GridReportInterface::GetDotNumber(const XColumn& column, const GridDot& dot, double& number)
 {

@@ -109,16 +109,18 @@ void GridDot::ResizeValues(short n, GridDotData::Pool* pool)
     SetArea(info ? info->GetDotArea() : 0);
 }
 
+// A value that stays as it is is no change: the values stay shared with
+// the copies of the grid (a copy's initialisation sets every spot's shape).
 void GridDot::SetDiameter(short diameter)
 {
     for (short c = 0; c < GetChannels(); ++c)
-        m_values.Modify(c).SetDiameter(diameter);
+        if (m_values[c].GetDiameter() != diameter) m_values.Modify(c).SetDiameter(diameter);
 }
 
 void GridDot::SetArea(int32_t area)
 {
     for (short c = 0; c < GetChannels(); ++c)
-        m_values.Modify(c).SetArea(area);
+        if (m_values[c].GetArea() != area) m_values.Modify(c).SetArea(area);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -315,6 +316,13 @@ TEST(GridDot, ValuesAreSharedUntilChanged)
     for (size_t i = 0; i < source.size(); ++i)
         EXPECT_EQ(copy[i]->GetDotData().SharesWith(source[i]->GetDotData()), i != 5) << i;
     EXPECT_EQ(copy[5]->GetDotData().UseCount(), 1);
+    // The diameter and area set as they are is no change; another value is.
+    copy[6]->SetDiameter(source[6]->GetDiameter());
+    copy[6]->SetArea(std::as_const(*source[6]).GetValues(0).GetArea());
+    EXPECT_TRUE(copy[6]->GetDotData().SharesWith(source[6]->GetDotData()));
+    copy[6]->SetDiameter(short(source[6]->GetDiameter() + 2));
+    EXPECT_FALSE(copy[6]->GetDotData().SharesWith(source[6]->GetDotData()));
+    EXPECT_EQ(source[6]->GetDiameter() + 2, copy[6]->GetDiameter());
 }
 
 TEST(GridDot, PooledValuesAreEachSpotsOwn)

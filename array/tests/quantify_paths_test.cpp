@@ -14,6 +14,7 @@
 #include "array/quantify/background_calculator.h"
 #include "array/quantify/dot_deviation.h"
 #include "array/tests/array_test_util.h"
+#include "array/tests/channels_fixture.h"
 #include "array/tests/grid_test_util.h"
 #include "image/display/gray_scale_data.h"
 #include "image/display/multi_gray_scale_image.h"
@@ -263,7 +264,7 @@ TEST(QuantifyPaths, DotDeviationSectorsAsThePlainWalk)
 
 // ------------------------------------------------------------ over images
 
-class QuantifyPathsOnImages : public imagetest::RawDataTest
+class QuantifyPathsOnImages : public arraytest::ChannelsTest
 {
 protected:
     // A w x h 16-bit image of seeded spots on a seeded background, with the
@@ -288,6 +289,18 @@ protected:
         if (interpretation != 2) {
             ASSERT_TRUE(image.GetImageRawData()->SetDataInterpretation(interpretation));
         }
+    }
+
+    // Two channels of such images (prefix0.raw, prefix1.raw), the second
+    // 2, 1 pixels off the first.
+    void OffsetChannels(MultiGrayScaleImage& image, const std::string& prefix, uint32_t seed0,
+                        short interpretation0, uint32_t seed1, short interpretation1)
+    {
+        GrayScaleData first, second;
+        ASSERT_NO_FATAL_FAILURE(Load(first, prefix + "0.raw", seed0, interpretation0));
+        ASSERT_NO_FATAL_FAILURE(Load(second, prefix + "1.raw", seed1, interpretation1));
+        ASSERT_NO_FATAL_FAILURE(LoadChannels(image, {prefix + "0.raw", prefix + "1.raw"}));
+        image.GetChannelParameterCollection()[1].SetDataOffset(LPoint(2, 1));
     }
 
     // Two blocks of 6 x 7 spots; jittered: every spot moved by up to 3
@@ -411,17 +424,8 @@ TEST_F(QuantifyPathsOnImages, RingsOfTwoChannelsAsThePlainWalk)
     // Mode 5 over a two-channel image whose second channel lies 2, 1 pixels
     // off: each channel's rings as the plain buffer at the channel's offset.
     SV::TestSupport::EnsureApplication();
-    GrayScaleData first, second;
-    Load(first, "m0.raw", 3, 2);
-    Load(second, "m1.raw", 4, 2);
     MultiGrayScaleImage image;
-    for (const char* name : {"m0.raw", "m1.raw"}) {
-        XERROR e = XERR_FAILED;
-        SmartImageFileAccess a = OpenImage(Path(name), &e);
-        ASSERT_EQ(e, XERR_NONE);
-        ASSERT_EQ(image.LoadChannel(a, MultiGrayScaleImage::ChannelParameter(), false), XERR_NONE);
-    }
-    image.GetChannelParameterCollection()[1].SetDataOffset(LPoint(2, 1));
+    ASSERT_NO_FATAL_FAILURE(OffsetChannels(image, "m", 3, 2, 4, 2));
     ASSERT_EQ(image.GetChannelParameter(1).GetDataOffset(), LPoint(2, 1));
     for (short valueMode : {0, 1}) {
         auto grid = Grid(false, 2, 2);
@@ -584,17 +588,8 @@ TEST_F(QuantifyPathsOnImages, FullEvaluationOfTwoChannelsAsThePlainSteps)
     // The same over a two-channel image whose second channel lies 2, 1
     // pixels off.
     SV::TestSupport::EnsureApplication();
-    GrayScaleData first, second;
-    Load(first, "n0.raw", 7, 2);
-    Load(second, "n1.raw", 8, 3);
     MultiGrayScaleImage image;
-    for (const char* name : {"n0.raw", "n1.raw"}) {
-        XERROR e = XERR_FAILED;
-        SmartImageFileAccess a = OpenImage(Path(name), &e);
-        ASSERT_EQ(e, XERR_NONE);
-        ASSERT_EQ(image.LoadChannel(a, MultiGrayScaleImage::ChannelParameter(), false), XERR_NONE);
-    }
-    image.GetChannelParameterCollection()[1].SetDataOffset(LPoint(2, 1));
+    ASSERT_NO_FATAL_FAILURE(OffsetChannels(image, "n", 7, 2, 8, 3));
     for (double factor : {1.0, 0.7})
         for (bool some : {false, true}) {
             const std::string what =

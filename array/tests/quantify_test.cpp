@@ -12,6 +12,7 @@
 #include "array/quantify/dot_deviation.h"
 #include "array/quantify/normalisation.h"
 #include "array/tests/array_test_util.h"
+#include "array/tests/channels_fixture.h"
 #include "array/tests/grid_test_util.h"
 #include "image/display/gray_scale_data.h"
 #include "image/display/multi_gray_scale_image.h"
@@ -58,7 +59,7 @@ ImageLineList CircleAt(short diameter, const LPoint& at)
     return list;
 }
 
-class Quantify : public imagetest::RawDataTest
+class Quantify : public ChannelsTest
 {
 protected:
     // A w x h 16-bit image of the values, loaded as grey data; the values
@@ -193,12 +194,7 @@ TEST_F(Quantify, MultiChannelSpotsEachOnTheirChannel)
     Load(first, 120, 90, Seeded(120, 90, 5), "c0");
     Load(second, 120, 90, Seeded(120, 90, 6), "c1");
     MultiGrayScaleImage image;
-    for (const char* name : {"c0.raw", "c1.raw"}) {
-        XERROR e = XERR_FAILED;
-        SmartImageFileAccess a = OpenImage(Path(name), &e);
-        ASSERT_EQ(e, XERR_NONE);
-        ASSERT_EQ(image.LoadChannel(a, MultiGrayScaleImage::ChannelParameter(), false), XERR_NONE);
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadChannels(image, {"c0.raw", "c1.raw"}));
     auto grid = Blocks(1, 1, 3, 4, 4, LRect(5, 5, 115, 85));
     grid->SetChannels(2);
     grid->InitGrid(15);
@@ -366,12 +362,7 @@ TEST_F(Quantify, FullEvaluationOfAMultiChannelImage)
     Load(c0, 60, 40, Seeded(60, 40, 8), "m0");
     Load(c0, 60, 40, Seeded(60, 40, 9), "m1");
     MultiGrayScaleImage image;
-    for (const char* name : {"m0.raw", "m1.raw"}) {
-        XERROR e = XERR_FAILED;
-        SmartImageFileAccess a = OpenImage(Path(name), &e);
-        ASSERT_EQ(e, XERR_NONE);
-        ASSERT_EQ(image.LoadChannel(a, MultiGrayScaleImage::ChannelParameter(), false), XERR_NONE);
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadChannels(image, {"m0.raw", "m1.raw"}));
     auto grid = Blocks(1, 1, 2, 3, 3, LRect(5, 5, 55, 35));
     grid->SetChannels(2);
     grid->InitGrid(15);

@@ -6,6 +6,7 @@
 #include "data1d/profile/pro_map.h"
 #include "data1d/profile/raw_transformation.h"
 #include "data1d/tests/data1d_test_util.h"
+#include "testing/xorshift.h"
 
 #include "base/geometry/d_rectangle.h"
 
@@ -117,12 +118,7 @@ TEST(BaseLine, SamplesMadeInOrderEqualTheSamplesWrittenIntoZeros)
     const RT kinds[] = {RT(), RT(std::make_shared<RT::RawToOpticalDensity>(255)),
                         RT(std::make_shared<RT::RawToTransmission>(9))};
     uint32_t seed = 88172645u;
-    const auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    const auto next = [&seed] { return vexatest::XorShift(seed); };
     for (size_t n : {size_t(1), size_t(7), size_t(300), size_t(1500)})
         for (int round = 0; round < 60; ++round) {
             BaseLine line;

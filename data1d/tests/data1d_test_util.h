@@ -7,12 +7,17 @@
 #include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "data1d/lane/line_lane.h"
+#include "data1d/peak/peak.h"
 #include "data1d/profile/line_img_profile.h"
 #include "overlay/lanes/ellipse_lane_region.h"
 #include "overlay/lanes/line_lane_region.h"
 #include "testing/tagged_entries.h"
 
+#include <gtest/gtest.h>
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,5 +130,37 @@ inline AngleLaneRegion AngleRegion()
 }
 
 using VexaTest::TaggedEntries;
+
+// Bit for bit equal doubles (NaN equal to itself, 0 apart from -0).
+inline bool Same(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Every field of two bands' data, doubles by their bits.
+inline void ExpectSameBand(const Peak& a, const Peak& b, const std::string& what = std::string())
+{
+    const Peak::Data& x = *a.GetData();
+    const Peak::Data& y = *b.GetData();
+    EXPECT_EQ(x.id, y.id) << what;
+    EXPECT_EQ(x.name, y.name) << what;
+    EXPECT_EQ(x.flags, y.flags) << what;
+    EXPECT_EQ(x.start, y.start) << what;
+    EXPECT_EQ(x.end, y.end) << what;
+    EXPECT_EQ(x.maxPos, y.maxPos) << what;
+    EXPECT_EQ(x.parent == nullptr, y.parent == nullptr) << what;
+    for (auto [u, v] : {std::pair{x.ePos, y.ePos},
+                        {x.pos, y.pos},
+                        {x.threshold, y.threshold},
+                        {x.integral, y.integral},
+                        {x.background, y.background},
+                        {x.height, y.height},
+                        {x.qStd, y.qStd},
+                        {x.quantity, y.quantity},
+                        {x.rStd, y.rStd},
+                        {x.runlength, y.runlength},
+                        {x.variance, y.variance}})
+        EXPECT_TRUE(Same(u, v)) << what << ": " << u << " against " << v;
+}
 
 } // namespace d1test

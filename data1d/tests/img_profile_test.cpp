@@ -6,6 +6,7 @@
 #include "data1d/profile/img_profile.h"
 #include "data1d/profile/line_img_profile.h"
 #include "data1d/tests/data1d_test_util.h"
+#include "testing/xorshift.h"
 
 #include "base/geometry/d_rectangle.h"
 #include "overlay/lanes/line_lane_region.h"
@@ -144,9 +145,7 @@ std::vector<double> Awkward(size_t n, uint32_t seed)
                                std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN()};
     for (size_t i = 0; i < n; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
+        vexatest::XorShift(seed);
         v[i] = seed % 11 == 0 && i > 0 ? v[i - 1] : double(int32_t(seed)) / 977.0;
         if (seed % 37 == 0) v[i] = specials[(seed >> 8) % (n > 50 ? 6 : 4)];
     }

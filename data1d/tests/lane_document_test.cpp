@@ -498,11 +498,8 @@ TEST(LaneData, BackgroundModeAndSelection)
 
 // ------------------------------------------------- stages built once on reading
 
-// Bit for bit equal doubles (NaN equal to itself, 0 apart from -0).
-bool Same(double a, double b)
-{
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
+using d1test::ExpectSameBand;
+using d1test::Same;
 
 void ExpectSameStage(const ProfileData& a, const ProfileData& b, const char* what)
 {
@@ -513,27 +510,6 @@ void ExpectSameStage(const ProfileData& a, const ProfileData& b, const char* wha
     EXPECT_TRUE(Same(a.GetXMin(), b.GetXMin()) && Same(a.GetXMax(), b.GetXMax())) << what;
     EXPECT_TRUE(Same(a.GetYMin(), b.GetYMin()) && Same(a.GetYMax(), b.GetYMax())) << what;
     EXPECT_TRUE(Same(a.GetYGap(), b.GetYGap()) && Same(a.GetYSum(), b.GetYSum())) << what;
-}
-
-void ExpectSameBand(const Peak& a, const Peak& b, const std::string& what)
-{
-    const Peak::Data& x = *a.GetData();
-    const Peak::Data& y = *b.GetData();
-    EXPECT_EQ(x.id, y.id) << what;
-    EXPECT_EQ(x.name, y.name) << what;
-    EXPECT_EQ(x.flags, y.flags) << what;
-    EXPECT_EQ(x.start, y.start) << what;
-    EXPECT_EQ(x.end, y.end) << what;
-    EXPECT_EQ(x.maxPos, y.maxPos) << what;
-    EXPECT_EQ(x.parent == nullptr, y.parent == nullptr) << what;
-    for (auto [u, v] : {std::pair{x.ePos, y.ePos},
-                        {x.pos, y.pos},
-                        {x.threshold, y.threshold},
-                        {x.integral, y.integral},
-                        {x.background, y.background},
-                        {x.height, y.height},
-                        {x.variance, y.variance}})
-        EXPECT_TRUE(Same(u, v)) << what << ": " << u << " against " << v;
 }
 
 // A lane evaluation of random samples, baselines of a few nodes and bands

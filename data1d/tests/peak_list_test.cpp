@@ -4,6 +4,7 @@
 #include "data1d/peak/drag_peak.h"
 #include "data1d/peak/peak_list.h"
 #include "data1d/tests/data1d_test_util.h"
+#include "testing/xorshift.h"
 
 #include "overlay/lanes/line_lane_region.h"
 
@@ -358,31 +359,7 @@ struct FieldByField : XLoadData
     }
 };
 
-// Every field of two bands' data, doubles by their bits.
-void ExpectSameBand(const Peak& a, const Peak& b)
-{
-    const Peak::Data& x = *a.GetData();
-    const Peak::Data& y = *b.GetData();
-    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-    EXPECT_EQ(x.id, y.id);
-    EXPECT_EQ(x.name, y.name);
-    EXPECT_EQ(x.flags, y.flags);
-    EXPECT_EQ(x.start, y.start);
-    EXPECT_EQ(x.end, y.end);
-    EXPECT_EQ(x.maxPos, y.maxPos);
-    for (auto [u, v] : {std::pair{x.ePos, y.ePos},
-                        {x.pos, y.pos},
-                        {x.threshold, y.threshold},
-                        {x.integral, y.integral},
-                        {x.background, y.background},
-                        {x.height, y.height},
-                        {x.qStd, y.qStd},
-                        {x.quantity, y.quantity},
-                        {x.rStd, y.rStd},
-                        {x.runlength, y.runlength},
-                        {x.variance, y.variance}})
-        EXPECT_EQ(bits(u), bits(v));
-}
+using d1test::ExpectSameBand;
 
 TEST(PeakList, BandRecordsReadInOnePieceEqualTheLoadersWalk)
 {
@@ -394,12 +371,7 @@ TEST(PeakList, BandRecordsReadInOnePieceEqualTheLoadersWalk)
     // without its end entry. Both byte orders. The list read back equals
     // the same bytes read field by field, band for band and bit for bit.
     uint32_t seed = 2463534242u;
-    const auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    const auto next = [&seed] { return vexatest::XorShift(seed); };
     const double specials[] = {-0.0, std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN(), 1e-310, -3.25};
     PeakList written;

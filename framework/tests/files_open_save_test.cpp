@@ -100,6 +100,16 @@ protected:
         return Iface() && Iface()->OpenOneFile(S(file), SV::String(), 515);
     }
     static int32_t Offset(XData* data) { return data->CmdToXId(kImageXId, 2, 0); }
+    // An image gel.tim opened, changed once and saved as gel.vdx.
+    XData* SavedGel()
+    {
+        WriteImage(dir / "gel.tim", {1, 2});
+        if (!Open(dir / "gel.tim") || !Only()) return nullptr;
+        XData* data = Only();
+        data->CmdToXId(kImageXId, 1, 1);
+        nextFile = dir / "gel.vdx";
+        return Iface()->Save(*data) ? data : nullptr;
+    }
 
     Folder dir, keys;
     SigningFolder signing;
@@ -174,13 +184,8 @@ TEST_F(FilesFlowTest, ImageIsEditedSavedSignedLockedAndReopenedVerified)
 
 TEST_F(FilesFlowTest, SecondSaveKeepsBackupWhichOpensReadOnly)
 {
-    WriteImage(dir / "gel.tim", {1, 2});
-    ASSERT_TRUE(Open(dir / "gel.tim"));
-    XData* data = Only();
+    XData* data = SavedGel();
     ASSERT_TRUE(data);
-    data->CmdToXId(kImageXId, 1, 1);
-    nextFile = dir / "gel.vdx";
-    ASSERT_TRUE(Iface()->Save(*data));
     data->CmdToXId(kImageXId, 1, 1);
     ASSERT_TRUE(Iface()->Save(*data)) << "signed and named: saved over its file";
     EXPECT_EQ(fileDialogs.size(), 1u);
@@ -207,13 +212,8 @@ TEST_F(FilesFlowTest, SecondSaveKeepsBackupWhichOpensReadOnly)
 // answered Yes. The saving steps refuse, whatever a dialog let through.
 TEST_F(FilesFlowTest, AnEvaluationIsNeverSavedOverAFileThatIsNoEvaluation)
 {
-    WriteImage(dir / "gel.tim", {1, 2});
-    ASSERT_TRUE(Open(dir / "gel.tim"));
-    XData* data = Only();
+    XData* data = SavedGel();
     ASSERT_TRUE(data);
-    data->CmdToXId(kImageXId, 1, 1);
-    nextFile = dir / "gel.vdx";
-    ASSERT_TRUE(Iface()->Save(*data));
     const std::string image = Bytes(dir / "gel.tim");
     WriteBytes(dir / "notes.vdx", "my notes");
     messageAnswer = SV::RET_YES;

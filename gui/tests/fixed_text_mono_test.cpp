@@ -21,24 +21,30 @@ int RightmostInk(SV::Window& w, short width, short height)
     return right;
 }
 
+constexpr short kWidth = 200, kHeight = 30;
+
+// The rightmost ink of the text shown in a fixed text of the given flags.
+int RightmostInkOf(SV::Window& owner, uint32_t flags, const char* value)
+{
+    FixedTextMonoSpaced text(&owner, uint16_t(0), flags);
+    text.SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(kWidth, kHeight));
+    text.Show();
+    text.SetText(SV::String(value));
+    EXPECT_TRUE(text.HasInvalidArea()) << "a new text repaints";
+    text.Update();
+    EXPECT_EQ(text.GetText().GetStr(), std::string(value));
+    return RightmostInk(text, kWidth, kHeight);
+}
+
 TEST(FixedTextMonoSpaced, AlignedWhenFlaggedPlainOtherwise)
 {
     SV::TestSupport::EnsureApplication();
     SV::WorkWindow owner(nullptr);
     owner.SetSizePixel(SV::T_SIZE<short>(300, 60));
     owner.Show();
-    const short w = 200, h = 30;
     int right[2] = {-1, -1};
-    for (uint32_t flags : {0u, 1u}) {
-        FixedTextMonoSpaced text(&owner, uint16_t(0), flags);
-        text.SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(w, h));
-        text.Show();
-        text.SetText(SV::String("iiiiiiii"));
-        EXPECT_TRUE(text.HasInvalidArea()) << "a new text repaints";
-        text.Update();
-        EXPECT_EQ(text.GetText().GetStr(), std::string("iiiiiiii"));
-        right[flags] = RightmostInk(text, w, h);
-    }
+    for (uint32_t flags : {0u, 1u})
+        right[flags] = RightmostInkOf(owner, flags, "iiiiiiii");
     ASSERT_GE(right[0], 0) << "the plain text is drawn";
     const int zero = owner.GetTextSize(SV::String("0")).Width();
     // Eight cells of a zero's width: the last letter starts beyond seven.
@@ -55,15 +61,9 @@ TEST(FixedTextMonoSpaced, TheDecimalPointLeavesNoGap)
     SV::WorkWindow owner(nullptr);
     owner.SetSizePixel(SV::T_SIZE<short>(300, 60));
     owner.Show();
-    const short w = 200, h = 30;
     const int zero = owner.GetTextSize(SV::String("0")).Width();
     for (const char* value : {"3657984.0", "0.90", "12,5"}) {
         SCOPED_TRACE(value);
-        FixedTextMonoSpaced text(&owner, uint16_t(0), 0);
-        text.SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(w, h));
-        text.Show();
-        text.SetText(SV::String(value));
-        text.Update();
         const int separator =
             owner
                 .GetTextSize(
@@ -72,7 +72,7 @@ TEST(FixedTextMonoSpaced, TheDecimalPointLeavesNoGap)
         const int cells = int(std::string(value).size()) - 1;
         // The digits' cells and the separator's own width: the last digit
         // ends within them, not a digit's width beyond.
-        const int right = RightmostInk(text, w, h);
+        const int right = RightmostInkOf(owner, 0, value);
         EXPECT_LT(right, cells * zero + separator) << "zero " << zero;
         EXPECT_GE(right, (cells - 1) * zero + separator);
     }

@@ -1,7 +1,7 @@
 # The steps of each guide page's pictures, sourced by scripts/guide-shots
 # (its helpers: vexa_start, study, menu, keys, at, drag, window, shot,
 # vexa_quit). Places are of the main window's inside on guide-shots' screen
-# of 1024 x 768; the images are those of examples/ (and the few that
+# of 1024 x 768; the images are those of examples/ (and the one that
 # guide-shots makes beside them).
 
 steps_index() {
@@ -406,23 +406,24 @@ steps_gxp() {
     # Options > User Registration..., Add: a user.
     at 145 8
     at 203 119
+    # (Places in these two dialogs are of their own insides.)
     users=$(window '^User Management$')
-    at 463 236
+    at_in "$users" 245 23
     dialog=$(window '^Add User$')
     type_text jdoe
-    at 510 245
+    at_in "$dialog" 215 51
     type_text 'Jane Doe'
-    at 510 329
+    at_in "$dialog" 215 135
     type_text 'Gel-2026-lab'
-    at 510 359
+    at_in "$dialog" 215 165
     type_text 'Gel-2026-lab'
-    at 510 412
+    at_in "$dialog" 215 220
     type_text 'Gel documentation'
     shot gxp-add-user "$dialog"
-    at 501 473
-    at 317 246
+    at_in "$dialog" 232 279
+    at_in "$users" 60 31
     shot gxp-users "$users"
-    at 646 452
+    at_in "$users" 427 303
     # Leaving: "Close all and registrate with another name", the user's login.
     to_main
     keys alt+F4
@@ -431,8 +432,11 @@ steps_gxp() {
     at 316 309
     at 458 379
     dialog=$(window '^Vexa Registration$')
-    shot gxp-login "$dialog"
+    # The operator field offers the last name: jdoe in its place.
+    at_in "$dialog" 212 65
+    keys ctrl+a
     type_text jdoe
+    shot gxp-login "$dialog"
     keys Tab
     type_text 'Gel-2026-lab'
     keys Return
@@ -520,7 +524,7 @@ steps_colonies() {
 # The TLC page: the example plate (five lanes developed upwards, its front
 # lagging at the edges) in the 1D mode: the run direction, the plate, the
 # origin, the front as a parabola through its apex; the lanes, their peaks
-# and Rf values. Then the 2D mode on the modules' test plate: the plate and
+# and Rf values. Then the 2D mode on the example 2D plate: the plate and
 # its start/front rectangle, a circle about each spot, the region report's
 # Rf pairs.
 steps_tlc() {
@@ -580,24 +584,25 @@ steps_tlc() {
     shot tlc-rf
     vexa_quit
     in_mode "2D Thin Layer Chromatography"
-    vexa_start plate2d.tif
+    vexa_start tlc-plate-2d.tif
     # 2D TLC Control: the run directions as they come (Top -> Bottom, then
     # Right -> Left), Set Sample; the start/front rectangle 50 pixels from
-    # corner A, 290 by 290 pixels, Apply!.
+    # corner A, 300 by 300 pixels, Apply!.
     at 805 34
     at 772 243
     sleep 1
     field 806 517 50
     field 806 545 50
-    field 814 595 290
-    field 814 623 290
+    field 814 595 300
+    field 814 623 300
     at 877 645
-    # Region Determination: "New Circular Region", a circle about each spot,
-    # Return; labels by Number.
+    # Region Determination: "New Circular Region", a circle about each spot
+    # (from the first run's shortest way to its longest), Return; labels by
+    # Number.
     at 830 34
     at 753 114
-    for c in 267:182 151:254 296:327 194:370 107:211 223:298; do
-        circle "${c%:*}" "${c#*:}" 12
+    for c in 264:184 99:214 144:259 219:304 294:334 189:379; do
+        circle "${c%:*}" "${c#*:}" 14
     done
     keys Return
     at 676 448

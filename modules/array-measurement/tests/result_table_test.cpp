@@ -208,6 +208,18 @@ std::vector<int32_t> RowsInOrder(GridDocData& table)
     return rows;
 }
 
+// The rows as a stable sort of their present order by the interface's own
+// comparison of the column puts them.
+std::vector<int32_t> PlainOrder(GridDocData& table, GridResultsReportInterface& iface,
+                                const XColumn& column, short direction)
+{
+    std::vector<int32_t> rows = RowsInOrder(table);
+    std::stable_sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) {
+        return iface.DoCompareRows(column, a, b, direction) < 0;
+    });
+    return rows;
+}
+
 TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
 {
     // A sort forms the spots' order keys and a number column's values once;
@@ -256,10 +268,7 @@ TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
                              (oriented ? ", oriented" : ""));
                 const XColumn* column = table.GetColumns().ColumnById(id);
                 ASSERT_NE(column, nullptr);
-                std::vector<int32_t> expected = RowsInOrder(table);
-                std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
-                    return iface->DoCompareRows(*column, a, b, direction) < 0;
-                });
+                const std::vector<int32_t> expected = PlainOrder(table, *iface, *column, direction);
                 table.SortBy(id, 0, direction);
                 EXPECT_EQ(RowsInOrder(table), expected);
                 EXPECT_EQ(sortedRows(id, direction, true), sortedRows(id, direction, false));
@@ -294,10 +303,7 @@ TEST_F(ResultTable, ResortsFollowTheValuesAsThePlainComparison)
         if (round % 4 == 3) table.SortBy(2, 0, -1);
         const XColumn* column = table.GetColumns().ColumnById(4);
         ASSERT_NE(column, nullptr);
-        std::vector<int32_t> expected = RowsInOrder(table);
-        std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
-            return iface->DoCompareRows(*column, a, b, direction) < 0;
-        });
+        const std::vector<int32_t> expected = PlainOrder(table, *iface, *column, direction);
         if (table.GetSortColumnId() == 4 && table.GetSortDirection() == direction)
             table.Resort();
         else

@@ -36,6 +36,7 @@ TEST_F(ExamplesTest, EveryExampleImageOpensAsTifffileReadsIt)
         {"slide-two-channel.tif", 360, 360, 2, 0.001, true},
         {"colony-plate.tif", 440, 440, 1, 1 / 45.0, true},
         {"tlc-plate.tif", 480, 360, 1, 1 / 40.0, true},
+        {"tlc-plate-2d.tif", 400, 400, 1, 1 / 40.0, true},
         {"xray-plate.tif", 480, 400, 1, 0.01, true},
         {"dot-blot-dilution.tif", 520, 340, 1, 0.01, true},
         {"dot-blot-8bit.tif", 961, 362, 1, 0, true},
@@ -105,9 +106,9 @@ TEST_F(ExamplesTest, TheScriptMakesTheExamplesByteForByte)
     const std::string log = imagetest::RunCommand(
         VexaTest::SourceDir() + "/scripts/make-examples '" + made + "' 2>&1; echo status $?");
     ASSERT_NE(log.find("status 0"), std::string::npos) << log;
-    for (const char* name :
-         {"gel-1d.tif", "membrane.tif", "slide-two-channel.tif", "slide-two-channel.gal",
-          "colony-plate.tif", "tlc-plate.tif", "xray-plate.tif", "dot-blot-dilution.tif"}) {
+    for (const char* name : {"gel-1d.tif", "membrane.tif", "slide-two-channel.tif",
+                             "slide-two-channel.gal", "colony-plate.tif", "tlc-plate.tif",
+                             "xray-plate.tif", "dot-blot-dilution.tif", "tlc-plate-2d.tif"}) {
         SCOPED_TRACE(name);
         const std::string again = VexaTest::ReadFile(made + "/" + name);
         EXPECT_FALSE(again.empty());
