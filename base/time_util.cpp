@@ -282,6 +282,7 @@ bool ParseForms(const std::string& s, const std::string& raw, Parsed& p)
                     q.hour = q.hour % 12 + 12;
                 else if (rest.find("AM") != std::string::npos)
                     q.hour = q.hour % 12;
+                if (!InRange(q)) break;
                 p = q;
                 return true;
             }
@@ -312,9 +313,9 @@ bool ParseForms(const std::string& s, const std::string& raw, Parsed& p)
         int month = 0;
         for (int m = 0; m < 12; ++m)
             if (w[2].compare(0, 3, kMonths[m]) == 0) month = m + 1;
+        q.month = month;
         if (dayOk && month && std::sscanf(w[1].c_str(), "%d", &q.day) == 1 &&
-            std::sscanf(w[3].c_str(), "%d", &q.year) == 1 && ReadHMS(w[4], q)) {
-            q.month = month;
+            std::sscanf(w[3].c_str(), "%d", &q.year) == 1 && ReadHMS(w[4], q) && InRange(q)) {
             if (w.size() == 6) {
                 if (!ReadRfcZone(w[5], q)) return false;
             } else {

@@ -12,6 +12,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "data1d/document/lane_graph_data.h"
+#include "data1d/document/stored_lane_graph.h"
 #include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
 #include "data1d/search/lane_search_info.h"
@@ -31,25 +32,13 @@ struct Setup
     int bands = 50;
 };
 
-class Graph : public LaneGraphData
-{
-public:
-    Graph()
-    {
-        SetLaneSearchInfo(std::make_shared<LaneSearchInfo>(10.0));
-        SetPeakSearchInfo(std::make_shared<PeakSearchInfo>());
-        SetBaseSearchInfo(std::make_shared<BaseSearchInfo>());
-    }
-    XCommand* CreateGraphCommand(unsigned short) override { return nullptr; }
-};
+using Graph = StandaloneLaneGraph;
 
-struct Stored : XLoadData
+// The evaluation, its lane finder starting with lanes 10 pixels to either
+// side.
+struct Stored : StoredLaneGraph
 {
-    Graph graph;
-    void Registrate(XLoadList* list, short mode, void* user) override
-    {
-        graph.Registrate(list, mode, user);
-    }
+    Stored() : StoredLaneGraph(10.0) {}
 };
 
 // Bands of 60 % of samples / bands samples each, one every samples / bands

@@ -15,7 +15,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "calcurves/cali_value_info.h"
-#include "data1d/document/lane_graph_data.h"
+#include "data1d/document/stored_lane_graph.h"
 #include "data1d/profile/img_profile.h"
 #include "data1d/search/lane_search_info.h"
 #include "fuzz/fuzz_input.h"
@@ -47,28 +47,7 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-class Graph : public LaneGraphData
-{
-public:
-    Graph()
-    {
-        SetLaneSearchInfo(std::make_shared<LaneSearchInfo>());
-        SetPeakSearchInfo(std::make_shared<PeakSearchInfo>());
-        SetBaseSearchInfo(std::make_shared<BaseSearchInfo>());
-    }
-    XCommand* CreateGraphCommand(unsigned short) override { return nullptr; }
-};
-
-struct Stored : XLoadData
-{
-    Graph graph;
-    void Registrate(XLoadList* list, short mode, void* user) override
-    {
-        graph.Registrate(list, mode, user);
-    }
-};
-
-void Exercise(Graph& g)
+void Exercise(StandaloneLaneGraph& g)
 {
     LaneList& list = g.GetLanes();
     int channels = 0;
@@ -152,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string path = FuzzInputPath("data1d_document_fuzz", ".vdx");
     if (!WriteFuzzInput(path, data, size)) return 0;
     {
-        Stored stored;
+        StoredLaneGraph stored;
         {
             XLoader loader(path.c_str(), XLOAD_LOAD);
             (void)loader.Read(&stored); // damaged input: what did load is exercised

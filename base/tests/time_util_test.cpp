@@ -101,12 +101,17 @@ TEST(TimeUtil, ParsesRfcZones)
 
 TEST(TimeUtil, EmptyOrUnknownTextGivesUnsetUncertainStamp)
 {
-    // Zone offsets of more hours or minutes than two digits hold are none.
+    // Zone offsets of more hours or minutes than two digits hold are none;
+    // so are days and hours beyond their ranges in the RFC and long forms
+    // (a day of two billion overflowed the date).
     for (const char* text :
          {static_cast<const char*>(nullptr), "", "not a date", "99/99/99 1:2:3",
           "Wed, 31 Jan 2024 14:05:09 GMT+1111111111111111", "Wed, 31 Jan 2024 14:05:09 GMT+100",
           "Wed, 31 Jan 2024 14:05:09 GMT+5:100", "Wed, 31 Jan 2024 14:05:09 +99999999999",
-          "Wed, 31 Jan 2024 14:05:09 -10000"}) {
+          "Wed, 31 Jan 2024 14:05:09 -10000", "Wed, 2133386126 Jan 2024 14:05:09 GMT",
+          "Wed, 32 Jan 2024 14:05:09 GMT", "Wed, 31 Jan 2024 105:0:09 GMT",
+          "Wed, 2133386126 Jan 2024 14:05:09 ", "Wednesday, January 2133386126, 2024, 2:05:09 PM",
+          "Wednesday, January 31, 2024, 2:61:09 PM"}) {
         const TimeStamp s = TimeUtil::CreateFromString(text);
         EXPECT_FALSE(s.IsSet());
         EXPECT_TRUE(s.GetZone().IsUncertain());
