@@ -210,7 +210,7 @@ steps_files() {
     shot files-preview
     at 260 33
     # Options > Automatic Export..., Edit Setting, "Automatic".
-    menu alt+o a Return
+    menu alt+o e
     dialog=$(window '^Automatic Export Setting')
     at_in "$dialog" 198 101
     edit=$(window '^Edit Automatic Export Setting')
