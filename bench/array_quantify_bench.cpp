@@ -77,10 +77,14 @@ std::unique_ptr<GridArray> MakeGrid(int64_t dots, short channels = 1)
 }
 
 // The set-up measured: the grid with its spot diameter and, where an
-// evaluation takes one, its background.
+// evaluation takes one, its background; and the time a spot ("spot", in
+// seconds, as the goals name it).
 void Label(benchmark::State& state, GridArray& grid,
            const BackgroundParameter* background = nullptr)
 {
+    state.counters["spot"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
     VexaBench::SetUp setup;
     setup.Grid(grid).Count(VexaBench::SpotDiameter(grid), "px spot diameter");
     if (background) setup.Background(grid, *background);

@@ -156,18 +156,23 @@ TEST_F(LoginSafeguards, AnUnknownNameTakesTheTimeOfAWrongPassword)
         ASSERT_EQ(db.AddUserEntry(slow), 0);
         ASSERT_EQ(db.SetLockAfter(99), 0);
     }
-    const auto timed = [&](const char* login) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_NE(Try(login, "guess"), 0);
-            best = std::min(
-                best,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
+    // Known and unknown attempts take turns, so that a burst of load on the
+    // machine falls on both alike; the least time of each is compared, the
+    // time the attempt takes when nothing else runs. Without the key
+    // derivation an unknown name takes about a third of a known one.
+    const auto once = [&](const char* login) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(Try(login, "guess"), 0);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    const double known = timed("slow"), unknown = timed("nobody");
+    double known = 1e9, unknown = 1e9;
+    for (int round = 0; round < 8; ++round) {
+        const bool knownFirst = round % 2 == 0;
+        const double first = once(knownFirst ? "slow" : "nobody");
+        const double second = once(knownFirst ? "nobody" : "slow");
+        known = std::min(known, knownFirst ? first : second);
+        unknown = std::min(unknown, knownFirst ? second : first);
+    }
     EXPECT_GT(unknown, 0.6 * known) << "known " << known << " s, unknown " << unknown << " s";
     EXPECT_LT(unknown, 1.7 * known) << "known " << known << " s, unknown " << unknown << " s";
 }

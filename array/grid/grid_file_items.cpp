@@ -199,6 +199,82 @@ bool GridDot::Read(XLoader* loader, short version, GridDotData::Pool* pool)
         return false;
     }
     SV::String* texts[4] = {&m_name, &m_identifier, &m_link3, &m_link4};
+    const bool swap = loader->NeedsSwab();
+    const uint32_t each = version == 17 ? 86 : version == 16 ? 70 : 54;
+    // The position and the three words, as the item reads would.
+    auto decodeFixed = [&](const unsigned char* fixed) {
+        m_position =
+            Point(XLoaderCodec::GetS32(fixed, swap), XLoaderCodec::GetS32(fixed + 4, swap));
+        m_override = XLoaderCodec::Get<uint16_t>(fixed + 8, swap);
+        m_manual = XLoaderCodec::Get<uint16_t>(fixed + 10, swap);
+        return XLoaderCodec::Get<uint16_t>(fixed + 12, swap);
+    };
+    // One record: two words, the area, four doubles, the saturated count,
+    // the further doubles and the quality word.
+    auto decodeRecord = [&](const unsigned char* at, GridDotValues& v) {
+        double first[4] = {0, 0, 0, 0};
+        double second[5] = {0, 0, 0, 0, 0};
+        const int more = version == 17 ? 5 : version == 16 ? 3 : 1;
+        v.m_flags = XLoaderCodec::Get<uint16_t>(at, swap);
+        v.m_diameter = short(XLoaderCodec::Get<uint16_t>(at + 2, swap));
+        v.m_area = XLoaderCodec::GetS32(at + 4, swap);
+        at += 8;
+        for (double& d : first) {
+            d = XLoaderCodec::GetF64(at, swap);
+            at += 8;
+        }
+        v.m_saturated = XLoaderCodec::GetS32(at, swap);
+        at += 4;
+        for (int k = 0; k < more; ++k) {
+            second[k] = XLoaderCodec::GetF64(at, swap);
+            at += 8;
+        }
+        v.m_quality = XLoaderCodec::Get<uint16_t>(at, swap);
+        v.m_integral = first[0];
+        v.m_background = first[1];
+        v.m_median = first[2];
+        v.m_deviation = first[3];
+        if (version == 15) {
+            v.m_normalized = second[0];
+        } else {
+            v.m_fgDeviation = second[0];
+            v.m_bgDeviation = second[1];
+            v.m_normalized = second[2];
+            if (version == 17) {
+                v.m_reference = second[3];
+                v.m_bkgNormalized = second[4];
+            }
+        }
+    };
+    auto reset = [&](uint16_t n) {
+        if (m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)), pool)) return true;
+        loader->SetError(XERR_MEMORY, gridfile::kContext);
+        return false;
+    };
+    // A spot without texts (most are) decoded from one view of its record:
+    // the flags word, the fixed part and the channel records, then passed.
+    // Any other, or one the view cannot give, is read part by part below.
+    constexpr uint32_t kHead = 4 + 14;
+    const uint32_t textFlags = 0xFu * gridfile::HAS_NAME;
+    if (version >= 15) {
+        if (const unsigned char* head = loader->Peek(kHead)) {
+            const uint32_t word = uint32_t(XLoaderCodec::GetS32(head, swap));
+            const uint16_t n = XLoaderCodec::Get<uint16_t>(head + 16, swap);
+            const uint32_t bytes = kHead + uint32_t(n) * each;
+            const unsigned char* record = (word & textFlags) == 0 ? loader->Peek(bytes) : nullptr;
+            if (record) {
+                m_flags = uint16_t(word & 0xFFFF);
+                for (SV::String* t : texts)
+                    if (!t->IsEmpty()) t->Erase();
+                decodeFixed(record + 4);
+                if (!reset(n)) return false;
+                const unsigned char* at = record + kHead;
+                for (short c = 0; c < short(n); ++c, at += each)
+                    decodeRecord(at, m_values.Modify(c));
+                return loader->SeekOK(loader->Tell() + int32_t(bytes)) != 0;
+            }
+        }
+    }
     uint32_t word = 0;
     if (version == 11) {
         uint16_t w = 0;
@@ -208,7 +284,7 @@ bool GridDot::Read(XLoader* loader, short version, GridDotData::Pool* pool)
     } else {
         unsigned char w[4];
         if (!loader->ReadOK(w, sizeof w)) return false;
-        word = uint32_t(XLoaderCodec::GetS32(w, loader->NeedsSwab()));
+        word = uint32_t(XLoaderCodec::GetS32(w, swap));
     }
     m_flags = uint16_t(word & 0xFFFF);
     auto readTexts = [&]() {
@@ -222,22 +298,11 @@ bool GridDot::Read(XLoader* loader, short version, GridDotData::Pool* pool)
     int32_t pos[2] = {0, 0};
     if (version >= 15) {
         if (!readTexts()) return false;
-        // The position and the three words in one read: a spot's fixed
-        // parts are decoded from the bytes as the item reads would.
         unsigned char fixed[14];
         if (!loader->ReadOK(fixed, sizeof fixed)) return false;
-        const bool swap = loader->NeedsSwab();
-        m_position =
-            Point(XLoaderCodec::GetS32(fixed, swap), XLoaderCodec::GetS32(fixed + 4, swap));
-        m_override = XLoaderCodec::Get<uint16_t>(fixed + 8, swap);
-        m_manual = XLoaderCodec::Get<uint16_t>(fixed + 10, swap);
-        const uint16_t n = XLoaderCodec::Get<uint16_t>(fixed + 12, swap);
-        const uint32_t each = version == 17 ? 86 : version == 16 ? 70 : 54;
+        const uint16_t n = decodeFixed(fixed);
         if (!gridfile::Fits(loader, n, each)) return false;
-        if (!m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)), pool)) {
-            loader->SetError(XERR_MEMORY, gridfile::kContext);
-            return false;
-        }
+        if (!reset(n)) return false;
         // The records a few at a time.
         constexpr short kRecords = 8;
         unsigned char records[kRecords * 86];
@@ -245,43 +310,7 @@ bool GridDot::Read(XLoader* loader, short version, GridDotData::Pool* pool)
             if (c % kRecords == 0 &&
                 !loader->ReadOK(records, each * uint32_t(std::min<int>(kRecords, short(n) - c))))
                 return false;
-            GridDotValues& v = m_values.Modify(c);
-            double first[4] = {0, 0, 0, 0};
-            double second[5] = {0, 0, 0, 0, 0};
-            const int more = version == 17 ? 5 : version == 16 ? 3 : 1;
-            // One record: two words, the area, four doubles, the saturated
-            // count, the further doubles and the quality word.
-            const unsigned char* at = records + (c % kRecords) * each;
-            v.m_flags = XLoaderCodec::Get<uint16_t>(at, swap);
-            v.m_diameter = short(XLoaderCodec::Get<uint16_t>(at + 2, swap));
-            v.m_area = XLoaderCodec::GetS32(at + 4, swap);
-            at += 8;
-            for (double& d : first) {
-                d = XLoaderCodec::GetF64(at, swap);
-                at += 8;
-            }
-            v.m_saturated = XLoaderCodec::GetS32(at, swap);
-            at += 4;
-            for (int k = 0; k < more; ++k) {
-                second[k] = XLoaderCodec::GetF64(at, swap);
-                at += 8;
-            }
-            v.m_quality = XLoaderCodec::Get<uint16_t>(at, swap);
-            v.m_integral = first[0];
-            v.m_background = first[1];
-            v.m_median = first[2];
-            v.m_deviation = first[3];
-            if (version == 15) {
-                v.m_normalized = second[0];
-            } else {
-                v.m_fgDeviation = second[0];
-                v.m_bgDeviation = second[1];
-                v.m_normalized = second[2];
-                if (version == 17) {
-                    v.m_reference = second[3];
-                    v.m_bkgNormalized = second[4];
-                }
-            }
+            decodeRecord(records + (c % kRecords) * each, m_values.Modify(c));
         }
         return true;
     }

@@ -322,7 +322,9 @@ void ImageCalcLineBuffer::ProcessRun(const PixelRun& run)
         // kept; long ones through the image library's kernel.
         uint64_t sum = 0, squares = 0;
         uint32_t lo = UINT32_MAX, hi = 0;
-        const auto moments = [&](int32_t level) {
+        // Inlined into every pixel kind's walk (a call a pixel otherwise).
+        const auto moments = [&](int32_t level) __attribute__((always_inline))
+        {
             const uint32_t v = uint32_t(level);
             sum += v;
             squares += uint64_t(v) * v;

@@ -15,7 +15,9 @@
 #include "modules/audit-trail/glp_doc_window.h"
 #include "modules/audit-trail/glp_info_types.h"
 #include "modules/audit-trail/glp_versions.h"
+#include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/msgbox.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/group_folder.h"
 
@@ -102,7 +104,49 @@ bool GlpDoc::InitGlp(const Study* study)
     (void)RegionMasterNameTable::Instance().Read(m_nameTablePath);
     m_settings.reset(CreateGlpInfo(*study));
     const XERROR read = ReadSettings(*study);
-    return level == 1 || (read == XERR_NONE && m_settings->HasFlag(GlpInfo::GLP_APPLIED));
+    bool applied = read == XERR_NONE && m_settings->HasFlag(GlpInfo::GLP_APPLIED);
+    if (!SettingsStand(applied)) {
+        // GxP support cleared by hand does not take GxP evaluations out of
+        // their checks: the study stays under GxP until an administrator
+        // seals its settings anew.
+        m_settings->SetFlag(GlpInfo::GLP_APPLIED, true);
+        applied = true;
+        if (app && app->GetStudyList())
+            if (Study* own = app->GetStudyList()->SearchByStudyId(study->GetUniqueId(),
+                                                                  study->GetFamilyId()))
+                (void)own->SetGlpMode(GlpInfo::GLP_APPLIED, true);
+    }
+    return level == 1 || applied;
+}
+
+bool GlpDoc::SettingsStand(bool applied)
+{
+    const GlpSettingsSeal seal(m_settingsPath);
+    const GlpSettingsSeal::State state = seal.Check();
+    if (state == GlpSettingsSeal::SEAL_OK) return true;
+    // Settings never sealed, without GxP support, where no GxP evaluation
+    // was kept: a fresh or an older installation.
+    if (state == GlpSettingsSeal::SEAL_NONE && !applied &&
+        GlpVersionBook(m_settingsPath).Check() == GlpVersionBook::BOOK_NONE)
+        return true;
+    const SV::String text = "The GxP settings\n" + m_settingsPath + "\n" +
+                            GlpSettingsSeal::StateText(state) +
+                            ".\n\nGxP support stays applied to the study until an "
+                            "administrator saves its GxP settings.";
+    SV::String login;
+    SV::Window* parent = SV::Application::GetAppWindow();
+    // An administrator who holds the registration key may seal them at once.
+    if (!SigningKeys::GetRegistrarSigner(&login)) {
+        SV::WarningBox(parent, SV::WB_OK, text).Execute();
+        return false;
+    }
+    if (SV::QueryBox(parent, SV::WB_YES_NO,
+                     text + "\n\nSeal the settings as they are now, with GxP support applied?")
+            .Execute() == SV::RET_YES) {
+        m_settings->SetFlag(GlpInfo::GLP_APPLIED, true);
+        (void)WriteSettings();
+    }
+    return false;
 }
 
 XERROR GlpDoc::WriteSettings()
@@ -126,12 +170,22 @@ XERROR GlpDoc::WriteSettings()
     }
     // Read and written by every account of a folder that carries a group.
     (void)Win::ShareAsFolder(m_settingsPath.GetStr());
-    // Where GxP evaluations are to be kept for the first time, the
-    // administrator who sets the settings starts the version book.
+    // The administrator seals the settings; where GxP evaluations are to be
+    // kept for the first time, the administrator also starts the version
+    // book.
     SV::String login;
     if (const MessageSigner* registrar = SigningKeys::GetRegistrarSigner(&login)) {
+        if (!GlpSettingsSeal(m_settingsPath).Write(registrar, login))
+            XErrorMessage(XERR_WRITE, GlpSettingsSeal(m_settingsPath).GetFile().GetStr());
         const GlpVersionBook book(m_settingsPath);
         if (book.Check() == GlpVersionBook::BOOK_NONE) (void)book.Start(registrar, login);
+    } else if (SigningKeys::GetRegistry()) {
+        SV::WarningBox(SV::Application::GetAppWindow(), SV::WB_OK,
+                       "The GxP settings\n" + m_settingsPath +
+                           "\nare not sealed: only an administrator who holds the user "
+                           "registration's key seals them. Where GxP evaluations are kept, "
+                           "settings that are not sealed keep GxP support applied.")
+            .Execute();
     }
     m_settings->SetModified(false);
     return XERR_NONE;
@@ -232,21 +286,9 @@ bool GlpDoc::ExportDoc(const XData& data, const SV::String& file, const SV::Stri
     m_exportInfo.SetHeading(part->GetTrailPath());
     const std::string text = part->GetTrail().GetTrailText(m_exportInfo);
     // Beside the target first, so that a failed export leaves the old file.
-    const SV::String temporary = tempFileName(file);
-    const int handle = temporary.IsEmpty() ? -1
-                                           : createFile(temporary, XFILE_READ | XFILE_WRITE,
-                                                        SV::String("TEXT"), SV::String());
-    if (handle < 0) {
-        if (!temporary.IsEmpty()) (void)killFile(temporary);
-        ShowXErrorMessage(XERR_OPEN, file.GetStr());
-        return false;
-    }
-    const bool written = WriteOK(handle, text.data(), uint32_t(text.size()));
-    const bool closed = closeFile(handle) == XERR_NONE;
-    if (!written || !closed ||
-        !Win::ReplaceFileA(file.GetStr(), temporary.GetStr(), nullptr, 0, nullptr, nullptr)) {
-        (void)killFile(temporary);
-        ShowXErrorMessage(XERR_WRITE, file.GetStr());
+    const XERROR e = GlpReplaceFile(file, text, SV::String("TEXT"));
+    if (e != XERR_NONE) {
+        ShowXErrorMessage(e, file.GetStr());
         return false;
     }
     return true;

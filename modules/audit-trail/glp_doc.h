@@ -16,6 +16,10 @@
 // support off until an administrator applies it), an empty master table
 // and an empty "-param" file. No such binary file is kept in the sources.
 //
+// Where a user registration certifies the users, the administrator who
+// writes the settings seals them (GlpSettingsSeal); settings changed,
+// removed or unsealed outside the program keep GxP support applied.
+//
 // A settings file that is missing gives the type's defaults without a word;
 // one that exists but cannot be read gives them too, and its path and the
 // error are shown. The text export writes a file beside its target and
@@ -48,7 +52,8 @@ public:
 
     // Linking for a study: false without a login (level 0 or less), and for
     // a user other than an administrator (level 1) unless the settings file
-    // was read and applies GxP support.
+    // was read and applies GxP support. Settings that do not stand (see
+    // SettingsStand) apply GxP support, and the study's GxP mode with them.
     bool InitGlp(const Study* study) override;
     XDocData* NewDocData(short xid, XData* data) override;
     // Only an evaluation in GxP mode gets audit-trail data.
@@ -87,7 +92,9 @@ public:
     static constexpr short PANEL_PRINT = 50;
     static constexpr short CONFIG_PRINT = 150;
     // Writes the settings to the settings file; the loader's error. A
-    // failure shows "Writing GLP Settings failed." with the path.
+    // failure shows "Writing GLP Settings failed." with the path. In an
+    // administrator's session that holds the registration key the file is
+    // sealed.
     XERROR WriteSettings();
 
     const SV::String& GetGlpFile() const { return m_glpFile; }
@@ -110,6 +117,13 @@ private:
     // (no message), the loader's error otherwise (shown; the settings keep
     // their defaults).
     XERROR ReadSettings(const StudyBase& study);
+    // Whether the settings as read (applying GxP support or not) stand:
+    // where a user registration certifies the users, settings that are not
+    // sealed by an administrator as they are do not, unless nothing was
+    // ever kept under GxP here (no seal, no GxP support, no version book).
+    // Those that do not stand are told; an administrator holding the
+    // registration key is asked to seal them with GxP support applied.
+    bool SettingsStand(bool applied);
 
     AuditTrailExportInfo m_exportInfo;
     AuditTrailPrintInfo m_printInfo;

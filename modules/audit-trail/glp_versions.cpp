@@ -93,26 +93,32 @@ bool Exists(const SV::String& file)
     return accessFile(file, XFILE_READ) != XERR_NOTFOUND;
 }
 
-// Written beside its place, flushed and renamed over it.
+// Written through a file beside it, for the group of a folder that
+// carries one.
 bool WriteShared(const SV::String& file, const std::string& text)
 {
-    const SV::String temporary = tempFileName(file);
-    const int handle = temporary.IsEmpty() ? -1
-                                           : createFile(temporary, XFILE_READ | XFILE_WRITE,
-                                                        SV::String(), SV::String());
-    if (handle < 0) {
-        if (!temporary.IsEmpty()) (void)killFile(temporary);
-        return false;
-    }
-    const bool written = WriteOK(handle, text.data(), uint32_t(text.size()));
-    const bool closed = closeFile(handle) == XERR_NONE;
-    if (!written || !closed ||
-        !Win::ReplaceFileA(file.GetStr(), temporary.GetStr(), nullptr, 0, nullptr, nullptr)) {
-        (void)killFile(temporary);
-        return false;
-    }
+    if (GlpReplaceFile(file, text) != XERR_NONE) return false;
     (void)Win::ShareAsFolder(file.GetStr());
     return true;
+}
+
+// What the registration key of the administrator's session signs: the
+// SHA-256 of the text; empty when it cannot sign.
+std::string RegistrarSignature(const MessageSigner& registrar, const std::string& text)
+{
+    return registrar.Sign(SV::String(Sha256Hex(text))).StdString();
+}
+
+// Whether the signature of the text verifies with the registration key of
+// the session's registry (none needed without one).
+bool VerifiesWithRegistry(const std::string& text, const std::string& signature)
+{
+    const SigningKeys::Registry* registry = SigningKeys::GetRegistry();
+    if (!registry) return true;
+    const std::unique_ptr<MessageVerifier> verifier =
+        VexaCrypto::CreateVerifier(registry->GetKey().GetStr());
+    return verifier && !signature.empty() &&
+           verifier->Verify(SV::String(Sha256Hex(text)), SV::String(signature));
 }
 
 // The key file: "name=value" lines.
@@ -160,15 +166,7 @@ struct BookKey
     }
     // The administrator's confirmation verifies with the registration key
     // of the session's registry (none needed without one).
-    bool IsConfirmed() const
-    {
-        const SigningKeys::Registry* registry = SigningKeys::GetRegistry();
-        if (!registry) return true;
-        const std::unique_ptr<MessageVerifier> verifier =
-            VexaCrypto::CreateVerifier(registry->GetKey().GetStr());
-        return verifier && !signature.empty() &&
-               verifier->Verify(SV::String(Sha256Hex(Confirmed())), SV::String(signature));
-    }
+    bool IsConfirmed() const { return VerifiesWithRegistry(Confirmed(), signature); }
 };
 
 // The book's text: its body (the group of versions) and the MAC it ends
@@ -223,6 +221,26 @@ bool WriteBook(const SV::String& file, const SV::String& keyFile, BookKey key,
 }
 
 } // namespace
+
+XERROR GlpReplaceFile(const SV::String& file, const std::string& text, const SV::String& type)
+{
+    const SV::String temporary = tempFileName(file);
+    const int handle = temporary.IsEmpty()
+                           ? -1
+                           : createFile(temporary, XFILE_READ | XFILE_WRITE, type, SV::String());
+    if (handle < 0) {
+        if (!temporary.IsEmpty()) (void)killFile(temporary);
+        return XERR_OPEN;
+    }
+    const bool written = WriteOK(handle, text.data(), uint32_t(text.size()));
+    const bool closed = closeFile(handle) == XERR_NONE;
+    if (!written || !closed ||
+        !Win::ReplaceFileA(file.GetStr(), temporary.GetStr(), nullptr, 0, nullptr, nullptr)) {
+        (void)killFile(temporary);
+        return XERR_WRITE;
+    }
+    return XERR_NONE;
+}
 
 SV::String GlpVersion::Format() const
 {
@@ -364,8 +382,69 @@ bool GlpVersionBook::Start(const MessageSigner* registrar, const SV::String& log
     if (registrar) {
         key.login = login.StdString();
         key.moment = std::to_string(int64_t(std::time(nullptr)));
-        key.signature = registrar->Sign(SV::String(Sha256Hex(key.Confirmed()))).StdString();
+        key.signature = RegistrarSignature(*registrar, key.Confirmed());
         if (key.signature.empty()) return false;
     }
     return WriteBook(m_file, GetKeyFile(), key, versions);
+}
+
+// --- the seal of the GxP settings -------------------------------------------
+
+namespace {
+
+const char SETTINGS_SEAL[] = "VEXA GxP settings";
+
+// The sealed lines of the settings file as it is now (its name and the
+// SHA-256 of its bytes, empty for a file that cannot be read).
+std::string SealedLines(const SV::String& settings, const std::string& login,
+                        const std::string& moment)
+{
+    std::string bytes;
+    const std::string digest = ReadShared(settings, bytes) ? Sha256Hex(bytes) : std::string();
+    return std::string(SETTINGS_SEAL) + "\n" + SV::DirEntry(settings).GetName().StdString() + "\n" +
+           digest + "\n" + login + "\n" + moment;
+}
+
+} // namespace
+
+GlpSettingsSeal::GlpSettingsSeal(const SV::String& settingsFile)
+    : m_settings(settingsFile), m_file(settingsFile + ".seal")
+{
+}
+
+GlpSettingsSeal::State GlpSettingsSeal::Check() const
+{
+    if (!SigningKeys::GetRegistry()) return SEAL_OK;
+    std::string text;
+    if (!Exists(m_file)) return SEAL_NONE;
+    if (!ReadShared(m_file, text)) return SEAL_CHANGED;
+    // The five sealed lines, then the signature.
+    const std::vector<std::string> lines = Split(text, '\n', 7);
+    if (lines.size() < 6) return SEAL_CHANGED;
+    const std::string sealed = SealedLines(m_settings, lines[3], lines[4]);
+    std::string given = lines[0];
+    for (size_t i = 1; i < 5; ++i)
+        given += "\n" + lines[i];
+    return given == sealed && VerifiesWithRegistry(sealed, lines[5]) ? SEAL_OK : SEAL_CHANGED;
+}
+
+bool GlpSettingsSeal::Write(const MessageSigner* registrar, const SV::String& login) const
+{
+    if (!registrar || !Exists(m_settings)) return false;
+    const std::string sealed =
+        SealedLines(m_settings, login.StdString(), std::to_string(int64_t(std::time(nullptr))));
+    const std::string signature = RegistrarSignature(*registrar, sealed);
+    return !signature.empty() && WriteShared(m_file, sealed + "\n" + signature + "\n");
+}
+
+SV::String GlpSettingsSeal::StateText(State state)
+{
+    switch (state) {
+    case SEAL_NONE:
+        return "are not sealed by an administrator";
+    case SEAL_CHANGED:
+        return "have been changed outside the program";
+    default:
+        return SV::String();
+    }
 }

@@ -22,11 +22,20 @@
 // (the key file first with the MAC to come, then the book, then the key
 // file again), for the group of a folder that carries one.
 
+#include "base/persist/xerror.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <string>
 
 class MessageSigner;
+
+// Writes the whole file beside its place (as `type`), flushes it and
+// renames it over the file, so that a failed write leaves the old one:
+// XERR_OPEN when the file beside it cannot be made, XERR_WRITE when it
+// cannot be written or renamed.
+XERROR GlpReplaceFile(const SV::String& file, const std::string& text,
+                      const SV::String& type = SV::String());
 
 struct GlpVersion
 {
@@ -88,5 +97,40 @@ public:
     static SV::String KeyOf(const SV::String& evaluation);
 
 private:
+    SV::String m_file;
+};
+
+// The administrator's seal of a study's GxP settings file, so that GxP
+// support cleared or a setting changed outside the program is told: the
+// file "<settings file>.seal" beside it holds the line "VEXA GxP settings",
+// the settings file's name, the SHA-256 of its bytes, the administrator's
+// login and the moment (seconds since 1970), a line each, then the
+// registration key's signature of those lines. Only where a user
+// registration certifies the users is a seal written and checked.
+class GlpSettingsSeal
+{
+public:
+    enum State
+    {
+        SEAL_OK,      // the registration key sealed the settings as they are
+        SEAL_NONE,    // no seal: the settings were never sealed
+        SEAL_CHANGED, // the settings or the seal do not fit each other
+    };
+
+    explicit GlpSettingsSeal(const SV::String& settingsFile);
+    const SV::String& GetFile() const { return m_file; }
+    // The settings against the seal and the session's registry (SEAL_OK
+    // without a registry: nothing is sealed then).
+    State Check() const;
+    // The settings file as it is now sealed by the registration key's
+    // signer of the administrator's session; false without one or when the
+    // seal cannot be written.
+    bool Write(const MessageSigner* registrar, const SV::String& login) const;
+    // What the state is, for a message: "are not sealed by an
+    // administrator", "have been changed outside the program".
+    static SV::String StateText(State state);
+
+private:
+    SV::String m_settings;
     SV::String m_file;
 };

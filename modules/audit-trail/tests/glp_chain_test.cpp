@@ -8,6 +8,7 @@
 // are told.
 
 #include "base/persist/vexa_crypto.h"
+#include "framework/files/open_save_xdata_interface.h"
 #include "framework/files/signing_keys.h"
 #include "modules/audit-trail/glp_versions.h"
 #include "modules/audit-trail/tests/glp_fixture.h"
@@ -94,9 +95,12 @@ protected:
         registry->Certify("jdoe", "John Doe", {{KeyOf(JDOE).publicHex, 0, 0}});
         registry->Certify("mroe", "Mary Roe", {{KeyOf(MROE).publicHex, 0, 0}});
         SigningKeys::SetRegistry(registry);
+        // The settings sealed and the version book started by an
+        // administrator.
         w.WriteStudySettings(GlpInfo::FINISH_BY_STOP | GlpInfo::GLP_APPLIED);
+        ASSERT_TRUE(GlpSettingsSeal(S(w.dir / "2d-densitometry.glp"))
+                        .Write(SignerOf(REGISTRATION).get(), S("Administrator")));
         w.Relink();
-        // The version book, confirmed by an administrator.
         ASSERT_TRUE(GlpVersionBook(S(w.dir / "2d-densitometry.glp"))
                         .Start(SignerOf(REGISTRATION).get(), S("Administrator")));
     }
@@ -566,6 +570,128 @@ TEST_F(GlpChain, TheOutsideReaderVerifiesEverySaveWithTheCertifiedKeys)
     EXPECT_NE(lines[0].find(" jdoe verified "), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find(" mroe failed "), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(" jdoe failed "), std::string::npos) << lines[2];
+}
+
+// Opens an evaluation as the program's open command does: its information
+// block, the GxP check, the study, then the evaluation.
+class ProgramOpen : public OpenSaveXDataInterface
+{
+public:
+    ProgramOpen() : OpenSaveXDataInterface(DynamicLibrary()) {}
+    bool Open() override { return true; }
+    bool OpenOneFile(const SV::String&, const SV::String&, unsigned short) override { return true; }
+    bool SaveAs(XData&) override { return true; }
+    bool SaveEvaluationAs(XData&) override { return true; }
+    bool SaveEvaluation(XData&) override { return true; }
+    XERROR LoadEvaluation(XData* data, const SV::String& file, unsigned short studyId,
+                          unsigned flags) override
+    {
+        return LocalLoadEvaluationFile(data, file, studyId, flags);
+    }
+    XERROR Load(const SV::String&, const SV::String&, unsigned short, unsigned short,
+                unsigned) override
+    {
+        return XERR_NONE;
+    }
+};
+
+TEST_F(GlpChain, GxpSettingsChangedOutsideTheProgramAreToldAndKeepTheTrailChecked)
+{
+    // mroe's reason rewritten in the stored trail, and the GxP settings
+    // changed by hand so that the study would no longer apply GxP support.
+    // The program starts (the study reads its settings), jdoe logs in and
+    // opens the evaluation as the program does.
+    ThreeSaves();
+    std::string bytes = Bytes(trail);
+    const size_t at = bytes.find("mroe checked the standard");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, "jdoe");
+    WriteBytes(trail, bytes);
+    const std::string settings = w.dir / "2d-densitometry.glp", seal = settings + ".seal";
+    const std::string book = w.dir / SigningKeys::VERSION_BOOK,
+                      bookKey = w.dir / SigningKeys::VERSION_BOOK_KEY;
+    const std::string sealedSettings = Bytes(settings), sealBytes = Bytes(seal),
+                      bookBytes = Bytes(book), bookKeyBytes = Bytes(bookKey);
+    const char* changed = "have been changed outside the program.";
+    const char* unsealed = "are not sealed by an administrator.";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> forge;
+        const char* told; // the settings' warning, none where they stand
+        bool glp;         // the study under GxP afterwards
+        XERROR opened;    // what opening the evaluation gives
+    } cases[] = {
+        {"the settings as sealed", [] {}, nullptr, true, XERR_INTEGRITY},
+        {"GxP support cleared", [&] { w.WriteStudySettings(GlpInfo::FINISH_BY_STOP); }, changed,
+         true, XERR_INTEGRITY},
+        {"another setting changed",
+         [&] { w.WriteStudySettings(GlpInfo::DEFAULT_FLAGS | GlpInfo::GLP_APPLIED); }, changed,
+         true, XERR_INTEGRITY},
+        {"the settings deleted", [&] { std::remove(settings.c_str()); }, changed, true,
+         XERR_INTEGRITY},
+        {"GxP support cleared and the seal deleted",
+         [&] {
+             w.WriteStudySettings(GlpInfo::FINISH_BY_STOP);
+             std::remove(seal.c_str());
+         },
+         unsealed, true, XERR_INTEGRITY},
+        // With the seal and the version book gone as well the settings read
+        // as a fresh installation's: the GxP evaluation is refused.
+        {"GxP support cleared, the seal and the book deleted",
+         [&] {
+             w.WriteStudySettings(GlpInfo::FINISH_BY_STOP);
+             for (const std::string& name : {seal, book, bookKey})
+                 std::remove(name.c_str());
+         },
+         nullptr, false, XERR_GXP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(settings, sealedSettings);
+        WriteBytes(seal, sealBytes);
+        WriteBytes(book, bookBytes);
+        WriteBytes(bookKey, bookKeyBytes);
+        c.forge();
+        w.messages.clear();
+        (void)w.study->InitGlp(S(w.dir.Path()));
+        (void)w.study->SetGlpMode(0x4, true);
+        w.LogIn("jdoe", "John Doe", 2);
+        const std::string told =
+            c.told ? "The GxP settings\n" + settings + "\n" + c.told : std::string();
+        if (c.told) {
+            ASSERT_EQ(w.messages.size(), 1u);
+            EXPECT_EQ(w.messages[0], told + "\n\nGxP support stays applied to the study until an "
+                                            "administrator saves its GxP settings.");
+        } else {
+            EXPECT_TRUE(w.messages.empty()) << w.messages[0];
+        }
+        EXPECT_EQ(w.study->IsGlp(), c.glp);
+        EXPECT_EQ(w.linked, c.glp);
+        ProgramOpen open;
+        auto* data = new XData(&w.app, 1, false);
+        EXPECT_EQ(open.LoadEvaluation(data, S(file), 0, 0), c.opened);
+        GlpWorld::Close(data);
+    }
+    // An administrator holding the registration key seals the settings as
+    // they are, with GxP support applied.
+    WriteBytes(settings, sealedSettings);
+    WriteBytes(seal, sealBytes);
+    w.WriteStudySettings(GlpInfo::FINISH_BY_STOP);
+    SigningKeys::SetRegistrarSigner(S("Administrator"), SignerOf(REGISTRATION));
+    w.messages.clear();
+    w.LogIn("Administrator", "Administrator", 1);
+    SigningKeys::SetRegistrarSigner(SV::String(), nullptr);
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_NE(w.messages[0].find("Seal the settings as they are now, with GxP support applied?"),
+              std::string::npos)
+        << w.messages[0];
+    EXPECT_EQ(GlpSettingsSeal(S(settings)).Check(), GlpSettingsSeal::SEAL_OK);
+    w.messages.clear();
+    w.LogIn("jdoe", "John Doe", 2);
+    EXPECT_TRUE(w.messages.empty()) << w.messages[0];
+    EXPECT_TRUE(w.linked);
+    EXPECT_TRUE(w.doc->GetSettings()->HasFlag(GlpInfo::GLP_APPLIED));
 }
 
 } // namespace VEXA_UNITY_ID
