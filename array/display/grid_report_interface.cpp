@@ -670,14 +670,18 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
     // The text columns of the spots: label, type, name, identifier and the
     // two further links. The header counts as a value, so that it too gets
     // the half character of room either side that a cell has.
-    using Text = const SV::String& (GridDot::*)() const;
-    static const std::pair<unsigned short, Text> texts[] = {
-        {2, nullptr},
-        {3, nullptr},
-        {12, &GridDot::GetName},
-        {13, &GridDot::GetIdentifier},
-        {35, &GridDot::GetLink3},
-        {36, &GridDot::GetLink4},
+    static const unsigned short ids[] = {2, 3, 12, 13, 35, 36};
+    auto storedText = [](const GridDot& dot, unsigned short id) -> const SV::String& {
+        switch (id) {
+        case 12:
+            return dot.GetName();
+        case 13:
+            return dot.GetIdentifier();
+        case 35:
+            return dot.GetLink3();
+        default:
+            return dot.GetLink4();
+        }
     };
     // Measured on the table window when there is one; else the longest
     // text, a value before the header of the same length (values are mostly
@@ -694,35 +698,43 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
     struct Fit
     {
         unsigned short id;
-        Text text;
         XColumn* column;
         SV::String widest;
     };
     std::vector<Fit> fits;
-    for (const auto& [id, text] : texts)
-        if (XColumn* column = columns.ColumnById(id)) fits.push_back({id, text, column, {}});
+    for (unsigned short id : ids)
+        if (XColumn* column = columns.ColumnById(id)) fits.push_back({id, column, {}});
+    // The label and the type are formed; the stored texts are read, the
+    // columns of them taken apart so that a spot is no walk over the ids.
+    Fit* label = nullptr;
+    Fit* type = nullptr;
+    std::vector<Fit*> stored;
+    for (Fit& fit : fits)
+        (fit.id == 2 ? label : fit.id == 3 ? type : stored.emplace_back()) = &fit;
     GridDotLabels labels;
     SV::String formed;
-    for (const GridDot* dot : dots)
-        for (Fit& fit : fits) {
-            if (fit.id == 2) {
-                if (!device) {
-                    if (labels.GetLonger(*dot, fit.widest.Len(), formed))
-                        fit.widest = std::move(formed);
-                    continue;
-                }
-                formed = labels.Get(*dot);
-            } else if (fit.id == 3) {
-                if (!dot->MayHaveType()) continue;
-                formed = dot->GetType();
+    auto take = [&](Fit& fit) {
+        if (!formed.IsEmpty() && wider(formed, fit.widest, false)) fit.widest = std::move(formed);
+    };
+    for (const GridDot* dot : dots) {
+        if (label) {
+            if (!device) {
+                if (labels.GetLonger(*dot, label->widest.Len(), formed))
+                    label->widest = std::move(formed);
             } else {
-                const SV::String& t = ((*dot).*fit.text)();
-                if (!t.IsEmpty() && wider(t, fit.widest, false)) fit.widest = t;
-                continue;
+                formed = labels.Get(*dot);
+                take(*label);
             }
-            if (!formed.IsEmpty() && wider(formed, fit.widest, false))
-                fit.widest = std::move(formed);
         }
+        if (type && dot->MayHaveType()) {
+            formed = dot->GetType();
+            take(*type);
+        }
+        for (Fit* fit : stored) {
+            const SV::String& t = storedText(*dot, fit->id);
+            if (!t.IsEmpty() && wider(t, fit->widest, false)) fit->widest = t;
+        }
+    }
     for (Fit& fit : fits) {
         const SV::String header = fit.column->GetHeader();
         fit.column->SetWidestValue(wider(fit.widest, header, true) ? fit.widest : header);

@@ -223,10 +223,13 @@ int32_t InitDotDeviationVisitor::VisitDot(GridDot& dot)
 {
     for (short c = 0; c < dot.GetChannels(); ++c)
         SetQualityBits(dot, c, GridDotValues::QUALITY_HOMOGENITY,
-                       IsBad(std::as_const(dot).GetValues(c))
-                           ? uint16_t(GridDotValues::QUALITY_HOMOGENITY)
-                           : uint16_t(0));
+                       Marks(std::as_const(dot).GetValues(c)));
     return 1;
+}
+
+uint16_t InitDotDeviationVisitor::Marks(const GridDotValues& values) const
+{
+    return IsBad(values) ? uint16_t(GridDotValues::QUALITY_HOMOGENITY) : uint16_t(0);
 }
 
 bool InitDotDeviationVisitor::IsBad(const GridDotValues& values) const
@@ -286,36 +289,34 @@ void InitRepetitionDeviationVisitor::Prepare(const GridArray& array)
     m_relativeError = parameter.GetRelativeError();
 }
 
+bool InitRepetitionDeviationVisitor::Applies(const GridDot& dot) const
+{
+    return (m_above || m_below) && dot.IsRepeated();
+}
+
+uint16_t InitRepetitionDeviationVisitor::Marks(const GridDot& dot, short channel) const
+{
+    const ArrayFeature& feature = *dot.GetFeature();
+    const double reference = m_median ? GetFeatureMedianValue(m_value, channel)(feature)
+                                      : GetFeatureMeanValue(m_value, channel)(feature);
+    const double bkgReference = GetFeatureMeanValue(m_background, channel)(feature);
+    if (reference < 1e100 && bkgReference < 1e100 && reference > m_bkgThreshold * bkgReference) {
+        const double v = (dot.GetValues(channel).*m_value)();
+        if (std::fabs(reference - v) > std::fabs(m_relativeError * reference)) {
+            if (m_below && v < reference) return GridDotValues::QUALITY_REPETITION_BELOW;
+            if (m_above && v > reference) return GridDotValues::QUALITY_REPETITION_ABOVE;
+        }
+    }
+    return 0;
+}
+
 int32_t InitRepetitionDeviationVisitor::VisitDot(GridDot& dot)
 {
     const uint16_t marks =
         GridDotValues::QUALITY_REPETITION_BELOW | GridDotValues::QUALITY_REPETITION_ABOVE;
-    const bool above = m_above;
-    const bool below = m_below;
-    if ((!above && !below) || !dot.IsRepeated()) {
-        for (short c = 0; c < dot.GetChannels(); ++c)
-            SetQualityBits(dot, c, marks, 0);
-        return 1;
-    }
-    const ArrayFeature& feature = *dot.GetFeature();
-    for (short c = 0; c < dot.GetChannels(); ++c) {
-        const double reference = m_median ? GetFeatureMedianValue(m_value, c)(feature)
-                                          : GetFeatureMeanValue(m_value, c)(feature);
-        const double bkgReference = GetFeatureMeanValue(m_background, c)(feature);
-        const GridDotValues& values = std::as_const(dot).GetValues(c);
-        uint16_t bits = 0;
-        if (reference < 1e100 && bkgReference < 1e100 &&
-            reference > m_bkgThreshold * bkgReference) {
-            const double v = (values.*m_value)();
-            if (std::fabs(reference - v) > std::fabs(m_relativeError * reference)) {
-                if (below && v < reference)
-                    bits = GridDotValues::QUALITY_REPETITION_BELOW;
-                else if (above && v > reference)
-                    bits = GridDotValues::QUALITY_REPETITION_ABOVE;
-            }
-        }
-        SetQualityBits(dot, c, marks, bits);
-    }
+    const bool applies = Applies(dot);
+    for (short c = 0; c < dot.GetChannels(); ++c)
+        SetQualityBits(dot, c, marks, applies ? Marks(std::as_const(dot), c) : uint16_t(0));
     return 1;
 }
 
@@ -335,14 +336,18 @@ void InitSaturationDeviationVisitor::Prepare(const GridArray& array)
 
 int32_t InitSaturationDeviationVisitor::VisitDot(GridDot& dot)
 {
-    for (short c = 0; c < dot.GetChannels(); ++c) {
-        const GridDotValues& values = std::as_const(dot).GetValues(c);
-        const bool bad = QualityParameter::SaturationParameter::IsBad(
-            m_apply, m_percentage, values.GetSaturated(), values.GetArea());
+    for (short c = 0; c < dot.GetChannels(); ++c)
         SetQualityBits(dot, c, GridDotValues::QUALITY_SATURATION,
-                       bad ? uint16_t(GridDotValues::QUALITY_SATURATION) : uint16_t(0));
-    }
+                       Marks(std::as_const(dot).GetValues(c)));
     return 1;
+}
+
+uint16_t InitSaturationDeviationVisitor::Marks(const GridDotValues& values) const
+{
+    return QualityParameter::SaturationParameter::IsBad(m_apply, m_percentage,
+                                                        values.GetSaturated(), values.GetArea())
+               ? uint16_t(GridDotValues::QUALITY_SATURATION)
+               : uint16_t(0);
 }
 
 int32_t InitQualityMarksVisitor::VisitArray(GridArray& array)
@@ -355,9 +360,20 @@ int32_t InitQualityMarksVisitor::VisitArray(GridArray& array)
 
 int32_t InitQualityMarksVisitor::VisitDot(GridDot& dot)
 {
-    m_deviation.VisitDot(dot);
-    m_repetition.VisitDot(dot);
-    m_saturation.VisitDot(dot);
+    // The marks are disjoint, and none reads a mark: formed together, they
+    // are those the three walks set one after another.
+    constexpr uint16_t marks =
+        GridDotValues::QUALITY_HOMOGENITY | GridDotValues::QUALITY_REPETITION_BELOW |
+        GridDotValues::QUALITY_REPETITION_ABOVE | GridDotValues::QUALITY_SATURATION;
+    const GridDot& constDot = dot;
+    const bool repeated = m_repetition.Applies(constDot);
+    for (short c = 0; c < dot.GetChannels(); ++c) {
+        const GridDotValues& values = constDot.GetValues(c);
+        const uint16_t bits =
+            uint16_t(m_deviation.Marks(values) | (repeated ? m_repetition.Marks(constDot, c) : 0) |
+                     m_saturation.Marks(values));
+        SetQualityBits(dot, c, marks, bits);
+    }
     return 1;
 }
 

@@ -177,6 +177,8 @@ public:
     int32_t VisitData(GridDotValues& values) const;
     // Whether the dot deviation of one record is too large for its net signal.
     bool IsBad(const GridDotValues& values) const;
+    // The record's homogeneity mark: QUALITY_HOMOGENITY when bad, else 0.
+    uint16_t Marks(const GridDotValues& values) const;
 
 private:
     // The settings, read once per walk.
@@ -195,6 +197,11 @@ public:
     // The settings read from the array, as VisitArray does before its walk.
     void Prepare(const GridArray& array);
     int32_t VisitDot(GridDot& dot) override;
+    // Whether the dot may take a repetition mark: one of a repeated
+    // feature, with a side of the mean to mark.
+    bool Applies(const GridDot& dot) const;
+    // The repetition marks of one channel of a dot that Applies to.
+    uint16_t Marks(const GridDot& dot, short channel) const;
 
 private:
     bool m_above = false;
@@ -214,6 +221,8 @@ public:
     // The settings read from the array, as VisitArray does before its walk.
     void Prepare(const GridArray& array);
     int32_t VisitDot(GridDot& dot) override;
+    // The record's saturation mark: QUALITY_SATURATION when bad, else 0.
+    uint16_t Marks(const GridDotValues& values) const;
 
 private:
     bool m_apply = false;
@@ -221,7 +230,8 @@ private:
 };
 
 // The homogeneity, repetition and saturation marks of every channel in one
-// walk: each spot as the three visitors above mark it.
+// walk: each spot as the three visitors above mark it, the three marks of a
+// channel formed together and its record written once, where they change.
 class InitQualityMarksVisitor : public GridVisitor
 {
 public:

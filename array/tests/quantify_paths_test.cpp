@@ -550,6 +550,21 @@ void PlainSteps(const Image& image, GridArray& grid, bool multi)
             c->Calculate();
 }
 
+// The full evaluation of quick against the plain steps over plain, both
+// grids set up alike (with some spots integrated first where asked).
+template <class Image, class All, class Integrate, class Median, class Deviation>
+void ExpectFullAsPlainSteps(const Image& image, GridArray& quick, GridArray& plain, double factor,
+                            bool some, bool multi, const std::string& what)
+{
+    for (GridArray* g : {&quick, &plain}) {
+        FullSettings(*g, factor);
+        if (some) IntegrateSome<Image, Integrate>(image, *g);
+    }
+    All(image, quick, nullptr, false).Calculate();
+    PlainSteps<Image, Integrate, Median, Deviation>(image, plain, multi);
+    ExpectSameValues(quick, plain, what);
+}
+
 TEST_F(QuantifyPathsOnImages, FullEvaluationAsThePlainSteps)
 {
     // The dot deviations that the integration's walk gathers (over its own
@@ -568,16 +583,10 @@ TEST_F(QuantifyPathsOnImages, FullEvaluationAsThePlainSteps)
                                              (jittered ? " jittered" : " regular") +
                                              (some ? " some integrated" : "");
                     auto quick = Grid(jittered, 13), plain = Grid(jittered, 13);
-                    for (GridArray* g : {quick.get(), plain.get()}) {
-                        FullSettings(*g, factor);
-                        if (some)
-                            IntegrateSome<GrayScaleData, SingleImageIntegrateCalculator>(image, *g);
-                    }
-                    SingleImageAllCalculator(image, *quick, nullptr, false).Calculate();
-                    PlainSteps<GrayScaleData, SingleImageIntegrateCalculator,
-                               SingleImageMedianCalculator, SingleImageDotDeviationCalculator>(
-                        image, *plain, false);
-                    ExpectSameValues(*quick, *plain, what);
+                    ExpectFullAsPlainSteps<
+                        GrayScaleData, SingleImageAllCalculator, SingleImageIntegrateCalculator,
+                        SingleImageMedianCalculator, SingleImageDotDeviationCalculator>(
+                        image, *quick, *plain, factor, some, false, what);
                     EXPECT_GT(quick->CountDotsWithProperty(&GridDot::HasDeviation), 0) << what;
                 }
     }
@@ -595,16 +604,10 @@ TEST_F(QuantifyPathsOnImages, FullEvaluationOfTwoChannelsAsThePlainSteps)
             const std::string what =
                 "factor " + std::to_string(factor) + (some ? " some integrated" : "");
             auto quick = Grid(true, 17, 2), plain = Grid(true, 17, 2);
-            for (GridArray* g : {quick.get(), plain.get()}) {
-                FullSettings(*g, factor);
-                if (some)
-                    IntegrateSome<MultiGrayScaleImage, MultiImageIntegrateCalculator>(image, *g);
-            }
-            MultiImageAllCalculator(image, *quick, nullptr, false).Calculate();
-            PlainSteps<MultiGrayScaleImage, MultiImageIntegrateCalculator,
-                       MultiImageMedianCalculator, MultiImageDotDeviationCalculator>(image, *plain,
-                                                                                     true);
-            ExpectSameValues(*quick, *plain, what);
+            ExpectFullAsPlainSteps<MultiGrayScaleImage, MultiImageAllCalculator,
+                                   MultiImageIntegrateCalculator, MultiImageMedianCalculator,
+                                   MultiImageDotDeviationCalculator>(image, *quick, *plain, factor,
+                                                                     some, true, what);
         }
 }
 

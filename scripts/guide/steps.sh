@@ -210,7 +210,7 @@ steps_files() {
     shot files-preview
     at 260 33
     # Options > Automatic Export..., Edit Setting, "Automatic".
-    menu alt+o a Return
+    menu alt+o e
     dialog=$(window '^Automatic Export Setting')
     at_in "$dialog" 198 101
     edit=$(window '^Edit Automatic Export Setting')
@@ -624,7 +624,8 @@ steps_tlc() {
 # pair of spots and an angle at the beam in Crystallography; in dev.
 # Crystallography the plate's distance and wavelength, the origin in the
 # ellipse fitted to the ring, three distances across pairs of spots and the
-# distance report, then the same on the plate without its pixel size.
+# distance report, then the same on the plate without its pixel size; point
+# regions snapped onto the spots.
 steps_measurement() {
     in_mode "Crystallography"
     vexa_start xray-plate.tif
@@ -645,6 +646,26 @@ steps_measurement() {
     vexa_quit
     plate_report xray-plate.tif cryst-origin cryst-report
     plate_report xray-plate-pixels.tif "" cryst-report-pixels
+    plate_spots
+}
+
+# plate_spots: the example X-ray plate in dev. Crystallography, Geometric
+# Measurement, "Snap Point in Small Region" and a click beside each of the
+# twelve spots (each point region snaps to its spot's maximum), Return.
+plate_spots() {
+    in_mode "dev. Crystallography"
+    vexa_start xray-plate.tif
+    at 805 34
+    sleep 1
+    at 830 480
+    for p in 310:295 179:254 269:352 220:196 199:307 290:241 141:242 348:306 215:206 274:342 \
+        368:169 121:379; do
+        at "${p%:*}" "${p#*:}"
+        sleep 0.5
+    done
+    keys Return
+    shot cryst-spots
+    vexa_quit
 }
 
 # plate_report IMAGE ORIGIN REPORT: IMAGE in dev. Crystallography:

@@ -49,6 +49,14 @@ protected:
         EXPECT_TRUE(command.Do());
         return data;
     }
+    // The table of 7 x 12 spots, and its results interface (null if it has
+    // none).
+    GridDocData& SpotTable(GridResultsReportInterface** iface)
+    {
+        GridDocData& table = Table(SpotData(nullptr, 7, 12));
+        *iface = dynamic_cast<GridResultsReportInterface*>(table.GetReportInterface());
+        return table;
+    }
 };
 
 TEST_F(ResultTable, CalculatedCellsMatchNumpyOverEachSpotsCircle)
@@ -229,9 +237,8 @@ TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
     // index columns, both ways, in the walking and the oriented order. The
     // order the interface forms from its keys is that of the comparisons
     // (also with "not def." values, where it leaves the sort to them).
-    XData* data = SpotData(nullptr, 7, 12);
-    GridDocData& table = Table(data);
-    auto* iface = dynamic_cast<GridResultsReportInterface*>(table.GetReportInterface());
+    GridResultsReportInterface* iface = nullptr;
+    GridDocData& table = SpotTable(&iface);
     ASSERT_NE(iface, nullptr);
     std::mt19937 random(106);
     auto fill = [&](bool notDefined) {
@@ -284,9 +291,8 @@ TEST_F(ResultTable, ResortsFollowTheValuesAsThePlainComparison)
     // while no spot's key changed: after values change (some, or none),
     // and from rows left in another column's order, every resort puts the
     // rows where a stable sort by the interface's own comparison does.
-    XData* data = SpotData(nullptr, 7, 12);
-    GridDocData& table = Table(data);
-    auto* iface = dynamic_cast<GridResultsReportInterface*>(table.GetReportInterface());
+    GridResultsReportInterface* iface = nullptr;
+    GridDocData& table = SpotTable(&iface);
     ASSERT_NE(iface, nullptr);
     std::mt19937 random(2207);
     const std::vector<GridDot*> dots = gridtest::Dots(table.GetArrayData());
