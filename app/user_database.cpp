@@ -138,17 +138,6 @@ bool IsBounded(uint32_t expiry)
     return expiry != 0 && expiry != 0xFFFFFFFFu;
 }
 
-std::string Hex(const unsigned char* p, size_t n)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
 bool FromHex(const std::string& text, std::string& out)
 {
     if (text.size() % 2) return false;
@@ -230,6 +219,21 @@ struct KeyRecord
         Put32(&d[at + 32], uint32_t(sealed.size()));
         d.insert(d.end(), sealed.begin(), sealed.end());
         return d;
+    }
+    // The current key of the login, its private half encrypted under the
+    // password.
+    static std::vector<unsigned char> Current(const SV::String& user, const std::string& publicHex,
+                                              bool issued, const SV::String& password,
+                                              const std::string& privateHex)
+    {
+        KeyRecord k;
+        k.user = user;
+        k.current = true;
+        k.issued = issued;
+        k.publicHex = publicHex;
+        k.rounds = EncodedPassword::GetIterations();
+        k.Encrypt(password, privateHex);
+        return k.Encode();
     }
     void Encrypt(const SV::String& password, const std::string& privateHex)
     {
@@ -567,8 +571,8 @@ bool XUserDatabase::WriteKey(bool sealed)
         (void)killFile(temp);
         return false;
     }
-    const std::string text = Hex(reinterpret_cast<const unsigned char*>(key_.data()), key_.size()) +
-                             "\n" + (sealed ? "sealed\n" : "");
+    const std::string text =
+        VexaCrypto::ToHex(key_.data(), key_.size()) + "\n" + (sealed ? "sealed\n" : "");
     const bool written =
         WriteOK(out, text.data(), uint32_t(text.size())) && Win::FlushFileBuffers(out);
     const bool closed = closeFile(out) == XERR_NONE;
@@ -1286,7 +1290,7 @@ std::string Sha256Hex(const unsigned char* data, size_t n)
 {
     unsigned char digest[CryptoPP::SHA256::DIGESTSIZE];
     CryptoPP::SHA256().CalculateDigest(digest, data, n);
-    return Hex(digest, sizeof digest);
+    return VexaCrypto::ToHex(digest, sizeof digest);
 }
 
 std::string Sha256Hex(const std::string& text)
@@ -1511,11 +1515,8 @@ XUserDatabase::Certificate XUserDatabase::CertificateOf(const std::vector<Record
     return c;
 }
 
-int32_t XUserDatabase::IssueKey(std::vector<Record>& records, const SV::String& name,
-                                const SV::String& password, bool issued)
+void XUserDatabase::RetireKeys(std::vector<Record>& records, const SV::String& name)
 {
-    SV::String priv, pub;
-    if (!SigningKeys::GenerateKeyPair(priv, pub, keyBits_)) return 10;
     for (Record& rec : records) {
         KeyRecord k;
         if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !k.current ||
@@ -1524,20 +1525,21 @@ int32_t XUserDatabase::IssueKey(std::vector<Record>& records, const SV::String& 
         k.current = k.issued = false;
         rec.data = k.Encode();
     }
-    KeyRecord k;
-    k.user = name;
-    k.current = true;
-    k.issued = issued;
-    k.publicHex = pub.StdString();
-    k.rounds = EncodedPassword::GetIterations();
+}
+
+int32_t XUserDatabase::IssueKey(std::vector<Record>& records, const SV::String& name,
+                                const SV::String& password, bool issued)
+{
+    SV::String priv, pub;
+    if (!SigningKeys::GenerateKeyPair(priv, pub, keyBits_)) return 10;
+    RetireKeys(records, name);
     std::string secret = priv.StdString();
-    k.Encrypt(password, secret);
+    Record rec;
+    rec.tag = TAG_KEY;
+    rec.data = KeyRecord::Current(name, pub.StdString(), issued, password, secret);
     CryptoPP::SecureWipeBuffer(secret.data(), secret.size());
     for (uint16_t i = 0; i < priv.Len(); ++i)
         priv.SetChar(i, 0);
-    Record rec;
-    rec.tag = TAG_KEY;
-    rec.data = k.Encode();
     records.push_back(std::move(rec));
     return 0;
 }
@@ -1607,15 +1609,9 @@ int32_t XUserDatabase::GrantRegistrationKey(std::vector<Record>& records, const 
 {
     if (RegistrarKey().empty()) return NO_REGISTRAR;
     RevokeRegistrationKey(records, name);
-    KeyRecord k;
-    k.user = name;
-    k.current = true;
-    k.publicHex = RootOf(records);
-    k.rounds = EncodedPassword::GetIterations();
-    k.Encrypt(password, RegistrarKey());
     Record rec;
     rec.tag = TAG_ROOTKEY;
-    rec.data = k.Encode();
+    rec.data = KeyRecord::Current(name, RootOf(records), false, password, RegistrarKey());
     records.push_back(std::move(rec));
     return 0;
 }
@@ -1813,14 +1809,7 @@ int32_t XUserDatabase::ChangeUserPassword(const SV::String& name, const SV::Stri
         if (!certified) {
             // A database without certificates: the key is retired, a new
             // one made at the user's next login.
-            for (Record& rec : records) {
-                KeyRecord k;
-                if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !k.current ||
-                    !(k.user == name))
-                    continue;
-                k.current = k.issued = false;
-                rec.data = k.Encode();
-            }
+            RetireKeys(records, name);
             return 0;
         }
         // An administrator's reset: a new key under the new password,
@@ -1849,13 +1838,7 @@ int32_t XUserDatabase::DeleteUser(const SV::String& name)
         });
         // The user's public keys stay, so that what the user signed still
         // verifies; the private key goes.
-        for (Record& rec : records) {
-            KeyRecord k;
-            if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !(k.user == name))
-                continue;
-            k.current = k.issued = false;
-            rec.data = k.Encode();
-        }
+        RetireKeys(records, name);
         if (RootOf(records).empty()) return 0;
         if (RegistrarKey().empty()) return NO_REGISTRAR;
         RevokeRegistrationKey(records, name);

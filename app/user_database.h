@@ -336,6 +336,8 @@ private:
     static bool ReadCertificate(const std::vector<Record>& records, const SV::String& name,
                                 Certificate& out);
     static Certificate CertificateOf(const std::vector<Record>& records, const SV::String& name);
+    // The login's current signing keys become retired ones.
+    static void RetireKeys(std::vector<Record>& records, const SV::String& name);
     int32_t IssueKey(std::vector<Record>& records, const SV::String& name,
                      const SV::String& password, bool issued);
     int32_t WriteCertificate(std::vector<Record>& records, const SV::String& name);

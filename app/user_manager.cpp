@@ -73,8 +73,7 @@ DlgUserManager::DlgUserManager(SV::Window* parent, RegManagerData& data)
 void DlgUserManager::ShowSelected()
 {
     XUserEntry entry;
-    const bool found = m_list.GetSelectEntryCount() > 0 && m_data.database &&
-                       m_data.database->SeekUserEntry(m_list.GetSelectEntry(), entry) == 0;
+    const bool found = SelectedEntry(entry);
     if (!found) {
         m_fullName.SetText(SV::String());
         m_permission.SetText(SV::String());
@@ -95,6 +94,12 @@ void DlgUserManager::ShowSelected()
     m_password.Enable();
     m_modify.Enable(entry.GetUserLevel() != 0);
     m_delete.Enable(entry.GetUserLevel() != 0);
+}
+
+bool DlgUserManager::SelectedEntry(XUserEntry& entry) const
+{
+    return m_data.database && m_list.GetSelectEntryCount() > 0 &&
+           m_data.database->SeekUserEntry(m_list.GetSelectEntry(), entry) == 0;
 }
 
 int32_t DlgUserManager::SelectHdl(SV::ListBox*)
@@ -121,9 +126,7 @@ int32_t DlgUserManager::AddHdl(SV::PushButton*)
 int32_t DlgUserManager::ModifyHdl(SV::PushButton* button)
 {
     XUserEntry entry;
-    if (!m_data.database || m_list.GetSelectEntryCount() == 0 ||
-        m_data.database->SeekUserEntry(m_list.GetSelectEntry(), entry) != 0)
-        return 0;
+    if (!SelectedEntry(entry)) return 0;
     if (entry.GetUserLevel() == 0) return PasswordHdl(button);
     RegUserData user;
     user.database = m_data.database;
@@ -140,9 +143,7 @@ int32_t DlgUserManager::ModifyHdl(SV::PushButton* button)
 int32_t DlgUserManager::PasswordHdl(SV::PushButton*)
 {
     XUserEntry entry;
-    if (!m_data.database || m_list.GetSelectEntryCount() == 0 ||
-        m_data.database->SeekUserEntry(m_list.GetSelectEntry(), entry) != 0)
-        return 0;
+    if (!SelectedEntry(entry)) return 0;
     RegPasswordData password;
     password.database = m_data.database;
     password.title = m_data.title;
@@ -156,9 +157,7 @@ int32_t DlgUserManager::PasswordHdl(SV::PushButton*)
 int32_t DlgUserManager::DeleteHdl(SV::PushButton*)
 {
     XUserEntry entry;
-    if (!m_data.database || m_list.GetSelectEntryCount() == 0 ||
-        m_data.database->SeekUserEntry(m_list.GetSelectEntry(), entry) != 0)
-        return 0;
+    if (!SelectedEntry(entry)) return 0;
     const SV::String name = entry.GetUserName();
     SV::QueryBox query(this, SV::WB_YES_NO | SV::WB_DEF_YES,
                        "Delete user '" + name + "' from the registration database?");
@@ -177,9 +176,7 @@ int32_t DlgUserManager::DeleteHdl(SV::PushButton*)
 int32_t DlgUserManager::UnlockHdl(SV::PushButton*)
 {
     XUserEntry entry;
-    if (!m_data.database || m_list.GetSelectEntryCount() == 0 ||
-        m_data.database->SeekUserEntry(m_list.GetSelectEntry(), entry) != 0)
-        return 0;
+    if (!SelectedEntry(entry)) return 0;
     const int32_t result = m_data.database->UnlockLogin(entry.GetUserName());
     if (LowCode(result) != 0) ShowRegistrationError(this, result, m_data.database);
     ShowSelected();

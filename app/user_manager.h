@@ -47,6 +47,9 @@ private:
     int32_t CloseHdl(SV::PushButton*);
     // Shows the values of the selected user and enables the buttons.
     void ShowSelected();
+    // The entry of the login selected in the list; false without a
+    // database or a selection.
+    bool SelectedEntry(XUserEntry& entry) const;
 
     RegManagerData& m_data;
     SV::ListBox m_list;

@@ -4,6 +4,7 @@
 // a name that is not a user's takes the time a wrong password takes.
 
 #include "app/login_dialog.h"
+#include "app/tests/test_database.h"
 #include "app/user_database.h"
 #include "app/user_manager.h"
 
@@ -42,28 +43,15 @@ protected:
     void SetUp() override
     {
         SV::TestSupport::EnsureApplication();
-        EncodedPassword::SetIterations(1000);
-        XUserDatabase::SetKeyBits(1024);
         g_now = 1700000000;
         XUserDatabase::SetClockForTests(&TestClock);
-        const char* home = std::getenv("HOME");
-        path = std::string(home ? home : "/tmp") + "/safeguards.pwd";
-        std::remove(path.c_str());
-        std::remove((path + ".key").c_str());
-        XUserDatabase db(REG, path.c_str());
-        ASSERT_EQ(db.Create("admin-pass"), 0);
-        ASSERT_EQ(db.Reload(), 0);
+        const auto db = testdb::NewDatabase(REG, "safeguards.pwd", "admin-pass", path);
+        ASSERT_EQ(db->Reload(), 0);
         XUserEntry jdoe("jdoe", "John Doe", 3, "", EncodedPassword());
         jdoe.SetPassword("john-pass");
-        ASSERT_EQ(db.AddUserEntry(jdoe), 0);
+        ASSERT_EQ(db->AddUserEntry(jdoe), 0);
     }
-    void TearDown() override
-    {
-        XUserDatabase::ClearRegistrar();
-        XUserDatabase::SetClockForTests(nullptr);
-        EncodedPassword::SetIterations(EncodedPassword::DEFAULT_ITERATIONS);
-        XUserDatabase::SetKeyBits(XUserDatabase::DEFAULT_KEY_BITS);
-    }
+    void TearDown() override { XUserDatabase::SetClockForTests(nullptr); }
     int32_t Try(const char* login, const char* password)
     {
         XUserDatabase db(REG, path.c_str());
@@ -71,6 +59,7 @@ protected:
         ++g_now;
         return db.GetUserAccount(login, password, e);
     }
+    testdb::QuickKeys quick;
     std::string path;
 };
 

@@ -4,6 +4,7 @@
 // under that user's password.
 
 #include "app/login_dialog.h"
+#include "app/tests/test_database.h"
 #include "app/user_database.h"
 #include "base/persist/vexa_crypto.h"
 #include "testing/run_program.h"
@@ -55,25 +56,13 @@ class SealedDatabase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EncodedPassword::SetIterations(1000); // keeps the tests fast
-        XUserDatabase::SetKeyBits(1024);
-        const char* home = std::getenv("HOME");
-        path = std::string(home ? home : "/tmp") + "/sealed.pwd";
-        std::remove(path.c_str());
-        std::remove((path + ".key").c_str());
-        XUserDatabase db(NAME, path.c_str());
-        ASSERT_EQ(db.Create("admin-pass"), 0);
-        ASSERT_EQ(db.AddUserEntry(
+        const auto db = testdb::NewDatabase(NAME, "sealed.pwd", "admin-pass", path);
+        ASSERT_EQ(db->AddUserEntry(
                       XUserEntry("lab", "Lab User", 3, "", EncodedPassword::Make("lab-pass"))),
                   0);
         base = Bytes(path);
     }
-    void TearDown() override
-    {
-        XUserDatabase::ClearRegistrar();
-        EncodedPassword::SetIterations(EncodedPassword::DEFAULT_ITERATIONS);
-        XUserDatabase::SetKeyBits(XUserDatabase::DEFAULT_KEY_BITS);
-    }
+    testdb::QuickKeys quick; // keeps the tests fast
     std::string path, base;
 };
 

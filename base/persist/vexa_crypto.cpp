@@ -135,19 +135,26 @@ bool VexaVerifier::Verify(const SV::String& digest, const SV::String& signature)
 
 namespace VexaCrypto {
 
-std::string HmacSha256Hex(const std::string& key, const std::string& data)
+std::string ToHex(const void* data, size_t size)
 {
     static const char digits[] = "0123456789abcdef";
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::string text;
+    text.reserve(2 * size);
+    for (size_t i = 0; i < size; ++i) {
+        text += digits[p[i] >> 4];
+        text += digits[p[i] & 15];
+    }
+    return text;
+}
+
+std::string HmacSha256Hex(const std::string& key, const std::string& data)
+{
     CryptoPP::HMAC<CryptoPP::SHA256> hmac(reinterpret_cast<const CryptoPP::byte*>(key.data()),
                                           key.size());
     unsigned char mac[CryptoPP::SHA256::DIGESTSIZE];
     hmac.CalculateDigest(mac, reinterpret_cast<const CryptoPP::byte*>(data.data()), data.size());
-    std::string text;
-    for (unsigned char c : mac) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
+    return ToHex(mac, sizeof mac);
 }
 
 void RandomBytes(unsigned char* out, size_t count)

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class MessageSigner
 {
@@ -74,11 +76,39 @@ std::unique_ptr<MessageVerifier> CreateVerifier(const KeyServer& server);
 std::unique_ptr<MessageSigner> CreateSigner(const char* keyText);
 std::unique_ptr<MessageVerifier> CreateVerifier(const char* keyText);
 
+// The bytes as lower-case hexadecimal, two digits each.
+std::string ToHex(const void* data, size_t size);
 // The HMAC-SHA256 of the data under the key, as lower-case hexadecimal
 // (64 digits); the seals of the program's own files use it.
 std::string HmacSha256Hex(const std::string& key, const std::string& data);
 // Bytes from the library's seeded random pool.
 void RandomBytes(unsigned char* out, size_t count);
+
+// Accepts a signature when one of the verifiers it holds does.
+class AnyVerifier : public MessageVerifier
+{
+public:
+    AnyVerifier() = default;
+    explicit AnyVerifier(std::vector<std::unique_ptr<MessageVerifier>> list)
+        : m_list(std::move(list))
+    {
+    }
+    // Adds a verifier (none for an empty one).
+    void Add(std::unique_ptr<MessageVerifier> verifier)
+    {
+        if (verifier) m_list.push_back(std::move(verifier));
+    }
+    bool IsEmpty() const { return m_list.empty(); }
+    bool Verify(const SV::String& digest, const SV::String& signature) const override
+    {
+        for (const auto& v : m_list)
+            if (v->Verify(digest, signature)) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::unique_ptr<MessageVerifier>> m_list;
+};
 
 // A key server over a key text held in memory (a setting or data file).
 class TextKeyServer : public KeyServer

@@ -211,24 +211,6 @@ SV::String ToHex(const std::string& bytes)
     return SV::String(std::string_view(out));
 }
 
-// Accepts a signature when any of the verifiers does.
-class AnyVerifier : public MessageVerifier
-{
-public:
-    explicit AnyVerifier(const std::vector<std::unique_ptr<MessageVerifier>>& list) : m_list(list)
-    {
-    }
-    bool Verify(const SV::String& digest, const SV::String& signature) const override
-    {
-        for (const auto& v : m_list)
-            if (v->Verify(digest, signature)) return true;
-        return false;
-    }
-
-private:
-    const std::vector<std::unique_ptr<MessageVerifier>>& m_list;
-};
-
 } // namespace
 
 namespace VexaCrypto {
@@ -352,29 +334,6 @@ SV::String SigningKeys::SignerLogin(const SV::String& signerName)
     return SV::String(name.substr(at + sizeof kUserMarker - 1));
 }
 
-namespace {
-
-// Accepts a signature when any of the verifiers it owns does.
-class OwningAnyVerifier : public MessageVerifier
-{
-public:
-    explicit OwningAnyVerifier(std::vector<std::unique_ptr<MessageVerifier>> list)
-        : m_list(std::move(list))
-    {
-    }
-    bool Verify(const SV::String& digest, const SV::String& signature) const override
-    {
-        for (const auto& v : m_list)
-            if (v->Verify(digest, signature)) return true;
-        return false;
-    }
-
-private:
-    std::vector<std::unique_ptr<MessageVerifier>> m_list;
-};
-
-} // namespace
-
 std::unique_ptr<MessageVerifier> SigningKeys::CreateVerifierOf(const SV::String& login) const
 {
     std::vector<std::unique_ptr<MessageVerifier>> list;
@@ -389,7 +348,7 @@ std::unique_ptr<MessageVerifier> SigningKeys::CreateVerifierOf(const SV::String&
             if (auto v = VexaCrypto::CreateVerifier(key.GetStr())) list.push_back(std::move(v));
     }
     if (list.empty()) return nullptr;
-    return std::make_unique<OwningAnyVerifier>(std::move(list));
+    return std::make_unique<VexaCrypto::AnyVerifier>(std::move(list));
 }
 
 bool SigningKeys::VerifySigner(XLoader& loader, SV::String* signer) const
@@ -507,7 +466,7 @@ bool SigningKeys::Verify(XLoader& loader) const
 {
     auto list = CreateVerifiers();
     if (list.empty()) return false;
-    AnyVerifier any(list);
+    const VexaCrypto::AnyVerifier any(std::move(list));
     return loader.Verify(any) == 1;
 }
 

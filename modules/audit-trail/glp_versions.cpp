@@ -46,17 +46,6 @@ bool ToNumber(const std::string& text, long long& value)
     return end && *end == 0;
 }
 
-std::string Hex(const unsigned char* p, size_t n)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
 std::string Unhex(const std::string& hex)
 {
     std::string out;
@@ -151,8 +140,7 @@ struct BookKey
     std::string Format() const
     {
         std::string text =
-            "Key=" + Hex(reinterpret_cast<const unsigned char*>(key.data()), key.size()) +
-            "\nBook=" + book + "\n";
+            "Key=" + VexaCrypto::ToHex(key.data(), key.size()) + "\nBook=" + book + "\n";
         if (!next.empty()) text += "Next=" + next + "\n";
         if (!login.empty())
             text += "Confirmed=" + login + "\nAt=" + moment + "\nSignature=" + signature + "\n";
@@ -160,9 +148,8 @@ struct BookKey
     }
     std::string Confirmed() const
     {
-        return std::string(CONFIRMATION) + "\n" +
-               Hex(reinterpret_cast<const unsigned char*>(key.data()), key.size()) + "\n" + login +
-               "\n" + moment;
+        return std::string(CONFIRMATION) + "\n" + VexaCrypto::ToHex(key.data(), key.size()) + "\n" +
+               login + "\n" + moment;
     }
     // The administrator's confirmation verifies with the registration key
     // of the session's registry (none needed without one).

@@ -15,26 +15,6 @@
 
 namespace {
 
-// Accepts a signature when one of the verifiers does.
-class AnyOf : public MessageVerifier
-{
-public:
-    void Add(std::unique_ptr<MessageVerifier> v)
-    {
-        if (v) m_list.push_back(std::move(v));
-    }
-    bool IsEmpty() const { return m_list.empty(); }
-    bool Verify(const SV::String& digest, const SV::String& signature) const override
-    {
-        for (const auto& v : m_list)
-            if (v->Verify(digest, signature)) return true;
-        return false;
-    }
-
-private:
-    std::vector<std::unique_ptr<MessageVerifier>> m_list;
-};
-
 SV::String SignedText(const AuditTrailEntry& e, int32_t number)
 {
     return "The save of " + TimeUtil::ConvertToLongDateISO8601TimeString(e.GetTimeStamp()) +
@@ -113,7 +93,7 @@ TrailChainCheck CheckTrailChain(AuditTrailFile& trail, int32_t last)
             return fail(SignedText(e, n) + " names another evaluation.");
         const SV::String& login = e.GetSigner();
         const int64_t moment = e.GetUtcMoment();
-        AnyOf valid, any;
+        VexaCrypto::AnyVerifier valid, any;
         bool counts = false;
         if (login == installation) {
             // The account's key vouches for nobody while users sign with

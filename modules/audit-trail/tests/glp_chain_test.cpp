@@ -125,18 +125,21 @@ protected:
         ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
         ASSERT_TRUE(w.Save(*data, file));
         GlpWorld::Close(data);
-        LogIn("mroe", "Mary Roe", MROE);
-        w.reason = "mroe checked the standard";
-        ASSERT_EQ(w.Open(file, &data), XERR_NONE);
-        ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
-        ASSERT_TRUE(w.Save(*data, file));
-        GlpWorld::Close(data);
-        LogIn("jdoe", "John Doe", JDOE);
-        w.reason = "typing error";
-        ASSERT_EQ(w.Open(file, &data), XERR_NONE);
-        ASSERT_TRUE(GlpWorld::Change(*data, "Brightness changed"));
-        ASSERT_TRUE(w.Save(*data, file));
-        GlpWorld::Close(data);
+        const struct
+        {
+            const char *login, *name;
+            int key;
+            const char *reason, *change;
+        } later[] = {{"mroe", "Mary Roe", MROE, "mroe checked the standard", "Gamma changed"},
+                     {"jdoe", "John Doe", JDOE, "typing error", "Brightness changed"}};
+        for (const auto& save : later) {
+            LogIn(save.login, save.name, save.key);
+            w.reason = save.reason;
+            ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+            ASSERT_TRUE(GlpWorld::Change(*data, save.change));
+            ASSERT_TRUE(w.Save(*data, file));
+            GlpWorld::Close(data);
+        }
         w.messages.clear();
     }
     std::vector<long> Unverified(XData* data)
@@ -315,14 +318,7 @@ TEST_F(GlpChain, EntriesNobodyVouchedForStayUnverifiedInEveryLaterSave)
     ASSERT_EQ(w.Open(file, &data), XERR_NONE);
     EXPECT_EQ(Unverified(data), (std::vector<long>{1, 2}));
     EXPECT_EQ(GlpWorld::Part(data)->GetTrail().GetEntryCount(), 4);
-    const std::string exported = w.dir / "trail.txt";
-    ASSERT_TRUE(w.doc->ExportDoc(*data, S(exported), S("Audit Trail ASCII File")));
-    const std::string text = Bytes(exported);
-    size_t shown = 0;
-    for (size_t at = text.find("(unverified)"); at != std::string::npos;
-         at = text.find("(unverified)", at + 1))
-        ++shown;
-    EXPECT_EQ(shown, 2u) << text;
+    EXPECT_EQ(w.UnverifiedInExport(*data), 2u);
     GlpWorld::Close(data);
 }
 

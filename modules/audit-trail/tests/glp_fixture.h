@@ -205,6 +205,18 @@ public:
         data->CloseAll(true);
         delete data;
     }
+    // How often the trail's text export shows an entry "(unverified)".
+    size_t UnverifiedInExport(XData& data)
+    {
+        const std::string exported = dir / "trail.txt";
+        EXPECT_TRUE(doc->ExportDoc(data, S(exported), S("Audit Trail ASCII File")));
+        const std::string text = filestest::Bytes(exported);
+        size_t shown = 0;
+        for (size_t at = text.find("(unverified)"); at != std::string::npos;
+             at = text.find("(unverified)", at + 1))
+            ++shown;
+        return shown;
+    }
     // The study's name as the trail texts begin.
     std::string StudyName() const { return app.GetStudyName().StdString(); }
     static GlpDocData* Part(XData* data)

@@ -273,14 +273,7 @@ TEST_F(GlpRecord, EntriesOfAnEarlierEvaluationThatNoDigestCoversShowAsUnverified
         << EntryText(data, 3);
     EXPECT_NE(EntryText(data, 4).find("(unverified) (out of time order)\r\n"), std::string::npos)
         << EntryText(data, 4);
-    const std::string exported = w.dir / "trail.txt";
-    ASSERT_TRUE(w.doc->ExportDoc(*data, S(exported), S("Audit Trail ASCII File")));
-    const std::string text = Bytes(exported);
-    size_t shown = 0;
-    for (size_t at = text.find("(unverified)"); at != std::string::npos;
-         at = text.find("(unverified)", at + 1))
-        ++shown;
-    EXPECT_EQ(shown, 2u) << text;
+    EXPECT_EQ(w.UnverifiedInExport(*data), 2u);
     GlpWorld::Close(data);
 }
 
