@@ -682,8 +682,20 @@ void LaneList::LoadAngleProfile(XLoader* loader, void*)
     }
 }
 
-void LaneList::AfterLoad(XLoadList*, short, void*)
+void LaneList::AfterLoad(XLoadList* list, short, void*)
 {
+    // A lane's id or the next id from MAX_ID on is bad data: such a lane is
+    // refused, and ids are handed out again above the ids of the lanes kept.
+    const auto beyond = [](const LanePtr& l) { return l && l->GetId() >= MAX_ID; };
+    if (m_d->nextId >= MAX_ID || std::any_of(m_d->lanes.begin(), m_d->lanes.end(), beyond)) {
+        std::erase_if(m_d->lanes, beyond);
+        int32_t next = 0;
+        for (const LanePtr& l : m_d->lanes)
+            if (l) next = std::max(next, l->GetId() + 1);
+        m_d->nextId = next;
+        if (XLoader* loader = list ? list->GetLoader() : nullptr)
+            loader->SetError(XERR_BADDATA, loader->GetFilename());
+    }
     // Empty slots are not stored: every lane gets as many profiles as the
     // list's widest lane (or its channels), so channel loops find one.
     int channels = GetChannelCount();

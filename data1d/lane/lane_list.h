@@ -162,6 +162,10 @@ public:
     void ImportData(const LaneList& other);
 
     // --- identity and names -------------------------------------------
+    // Ids are handed out from 0 on; a file's id from MAX_ID on is damage (no
+    // evaluation makes that many, and ids handed out above it would run
+    // past the end of the 32-bit range).
+    static constexpr int32_t MAX_ID = 1 << 30;
     int32_t NewId() { return m_d->nextId++; }
     int32_t GetNextId() const { return m_d->nextId; }
     short NewNumber();

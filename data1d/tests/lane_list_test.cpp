@@ -285,10 +285,11 @@ TEST(LaneListStorage, RoundTripKeepsLanesAndSettings)
     EXPECT_EQ(read.GetSelectedLanesCount(), 1);
 }
 
-TEST(LaneListStorage, OldLaneFormInAList)
+// A list of one selected lane of the older line form (tag 601) of 20
+// samples, without a number, its id given; the list's next id before it
+// unless that is negative.
+std::string OldLaneFile(uint32_t id, int64_t nextId = -1)
 {
-    // A lane of the older line form under tag 601 without a number gets
-    // one; its selection is restored.
     ByteBuilder region;
     region.U16(2).U32(10).U32(0).U32(0).U32(10).U32(19).U32(19);
     region.F64(2).U16(LANE_VERTICAL).F64(255).U32(3);
@@ -299,15 +300,23 @@ TEST(LaneListStorage, OldLaneFormInAList)
     for (int i = 0; i < 20; ++i)
         samples.F64(i);
     ByteBuilder e;
+    if (nextId >= 0) e.Entry(104, XLT_LONG, ByteBuilder().U32(uint32_t(nextId)));
     e.Open(601, XLT_OBJECT)
         .Entry(101, XLT_LONG, ByteBuilder().U32(0x8))
-        .Entry(104, XLT_LONG, ByteBuilder().U32(3))
+        .Entry(104, XLT_LONG, ByteBuilder().U32(id))
         .Entry(102, XLT_LOADER, samples)
         .Entry(501, XLT_LOADER, region)
         .End()
         .Close();
+    return File(e).Bytes();
+}
+
+TEST(LaneListStorage, OldLaneFormInAList)
+{
+    // A lane of the older line form under tag 601 without a number gets
+    // one; its selection is restored.
     LaneList list;
-    ASSERT_EQ(d1test::ReadBytes(File(e).Bytes(), list), XERR_NONE);
+    ASSERT_EQ(d1test::ReadBytes(OldLaneFile(3), list), XERR_NONE);
     ASSERT_EQ(list.GetCount(), 1);
     const auto& lane = list.GetLaneAt(0);
     EXPECT_EQ(lane->GetChannelCount(), 1);
@@ -316,6 +325,37 @@ TEST(LaneListStorage, OldLaneFormInAList)
     EXPECT_EQ(lane->GetLaneRegion().GetId(), 3);
     EXPECT_TRUE(lane->IsSelected(0));
     EXPECT_DOUBLE_EQ(lane->GetImgProfile(0)->GetRawData().GetYSum(), 190);
+}
+
+TEST(LaneListStorage, IdsFromTheLastTheListHandsOutOnAreBadData)
+{
+    // Regression: a stored next id of 2^31 - 1 overflowed the first id
+    // handed out. A lane's id or the next id from MAX_ID on is bad data;
+    // the lane is refused and ids go on above the lanes kept.
+    const int32_t max = LaneList::MAX_ID;
+    const struct
+    {
+        uint32_t lane;
+        int64_t next;
+        XERROR error;
+        int lanes;
+        int32_t nextRead;
+    } cases[] = {
+        {3, max - 1, XERR_NONE, 1, max - 1}, {uint32_t(max - 1), -1, XERR_NONE, 1, 0},
+        {3, INT32_MAX, XERR_BADDATA, 1, 4},  {3, max, XERR_BADDATA, 1, 4},
+        {INT32_MAX, -1, XERR_BADDATA, 0, 0}, {uint32_t(max), 7, XERR_BADDATA, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lane id " << c.lane << ", next id " << c.next);
+        LaneList list;
+        EXPECT_EQ(d1test::ReadBytes(OldLaneFile(c.lane, c.next), list), c.error);
+        ASSERT_EQ(list.GetCount(), c.lanes);
+        EXPECT_EQ(list.GetNextId(), c.nextRead);
+        EXPECT_EQ(list.NewId(), c.nextRead);
+        LaneList copy;
+        copy.Copy(list, LANE_COPY_ALL);
+        EXPECT_EQ(copy.NewId(), c.lanes ? int32_t(c.lane) + 1 : 0);
+    }
 }
 
 TEST(LaneListStorage, DamagedLaneListsFailClearly)
