@@ -498,7 +498,13 @@ TEST_F(GlpChain, AnUntouchedAutosaveCopyGivesTheWorkBackAndAChangedOneIsRefused)
              WriteBytes(copyTrail, t);
          },
          XERR_INTEGRITY},
-        {"the copy changed", [&] { WriteBytes(copy, kept.substr(0, kept.size() - 1) + "0"); },
+        // The last byte flipped: it may be any byte, "0" among them.
+        {"the copy changed",
+         [&] {
+             std::string changed = kept;
+             changed.back() = char(changed.back() ^ 0x01);
+             WriteBytes(copy, changed);
+         },
          XERR_SIGNATURE},
         {"untouched", [] {}, XERR_NONE},
     };
