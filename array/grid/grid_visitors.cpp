@@ -227,18 +227,6 @@ int32_t InitDotDeviationVisitor::VisitDot(GridDot& dot)
     return 1;
 }
 
-uint16_t InitDotDeviationVisitor::Marks(const GridDotValues& values) const
-{
-    return IsBad(values) ? uint16_t(GridDotValues::QUALITY_HOMOGENITY) : uint16_t(0);
-}
-
-bool InitDotDeviationVisitor::IsBad(const GridDotValues& values) const
-{
-    return m_apply && values.GetDeviation() < 1e100 &&
-           values.GetMean() > values.GetBackground() * m_bkgThreshold &&
-           values.GetDeviation() > values.GetMeanMinusBkg() * m_relativeError;
-}
-
 int32_t InitDotDeviationVisitor::VisitData(GridDotValues& values) const
 {
     const bool bad = IsBad(values);
@@ -340,14 +328,6 @@ int32_t InitSaturationDeviationVisitor::VisitDot(GridDot& dot)
         SetQualityBits(dot, c, GridDotValues::QUALITY_SATURATION,
                        Marks(std::as_const(dot).GetValues(c)));
     return 1;
-}
-
-uint16_t InitSaturationDeviationVisitor::Marks(const GridDotValues& values) const
-{
-    return QualityParameter::SaturationParameter::IsBad(m_apply, m_percentage,
-                                                        values.GetSaturated(), values.GetArea())
-               ? uint16_t(GridDotValues::QUALITY_SATURATION)
-               : uint16_t(0);
 }
 
 int32_t InitQualityMarksVisitor::VisitArray(GridArray& array)

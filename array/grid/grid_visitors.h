@@ -176,9 +176,17 @@ public:
     // its net signal; 1 when set.
     int32_t VisitData(GridDotValues& values) const;
     // Whether the dot deviation of one record is too large for its net signal.
-    bool IsBad(const GridDotValues& values) const;
+    bool IsBad(const GridDotValues& values) const
+    {
+        return m_apply && values.GetDeviation() < 1e100 &&
+               values.GetMean() > values.GetBackground() * m_bkgThreshold &&
+               values.GetDeviation() > values.GetMeanMinusBkg() * m_relativeError;
+    }
     // The record's homogeneity mark: QUALITY_HOMOGENITY when bad, else 0.
-    uint16_t Marks(const GridDotValues& values) const;
+    uint16_t Marks(const GridDotValues& values) const
+    {
+        return IsBad(values) ? uint16_t(GridDotValues::QUALITY_HOMOGENITY) : uint16_t(0);
+    }
 
 private:
     // The settings, read once per walk.
@@ -222,7 +230,13 @@ public:
     void Prepare(const GridArray& array);
     int32_t VisitDot(GridDot& dot) override;
     // The record's saturation mark: QUALITY_SATURATION when bad, else 0.
-    uint16_t Marks(const GridDotValues& values) const;
+    uint16_t Marks(const GridDotValues& values) const
+    {
+        return QualityParameter::SaturationParameter::IsBad(m_apply, m_percentage,
+                                                            values.GetSaturated(), values.GetArea())
+                   ? uint16_t(GridDotValues::QUALITY_SATURATION)
+                   : uint16_t(0);
+    }
 
 private:
     bool m_apply = false;
