@@ -57,10 +57,11 @@ if(VEXA_WERROR)
   add_compile_options(-Werror)
 endif()
 # UBSan's alignment and null checks guard every pointer access: together
-# they are about a third of a sanitizer build's compile time. The short
-# fuzz run of scripts/test leaves them out (OFF), since AddressSanitizer
-# reports a null dereference itself and the seed replays of the test build,
-# which keeps both, run every input of the corpus.
+# they are about 40 % of GCC's sanitizer compile time, a quarter of that with
+# clang. scripts/test keeps them in one of its two builds: by default in the
+# test build (the short fuzz build leaves them out, its inputs replayed by
+# the test build anyway); with VEXA_UBSAN_POINTER_CHECKS=OFF, as CI runs it,
+# in the short fuzz build, whose targets run every corpus input under them.
 option(VEXA_UBSAN_POINTER_CHECKS "UBSan's alignment and null checks (with VEXA_SANITIZE)" ON)
 if(VEXA_SANITIZE)
   # vptr checks compare type names across libraries opened with RTLD_LOCAL

@@ -498,7 +498,13 @@ TEST_F(GlpChain, AnUntouchedAutosaveCopyGivesTheWorkBackAndAChangedOneIsRefused)
              WriteBytes(copyTrail, t);
          },
          XERR_INTEGRITY},
-        {"the copy changed", [&] { WriteBytes(copy, kept.substr(0, kept.size() - 1) + "0"); },
+        // The last byte flipped: it may be any byte, "0" among them.
+        {"the copy changed",
+         [&] {
+             std::string changed = kept;
+             changed.back() = char(changed.back() ^ 0x01);
+             WriteBytes(copy, changed);
+         },
          XERR_SIGNATURE},
         {"untouched", [] {}, XERR_NONE},
     };
@@ -670,10 +676,21 @@ TEST_F(GlpChain, GxpSettingsChangedOutsideTheProgramAreToldAndKeepTheTrailChecke
         GlpWorld::Close(data);
     }
     // An administrator holding the registration key seals the settings as
-    // they are, with GxP support applied.
+    // they are, with GxP support applied; openssl checks the seal with the
+    // registration key.
+    const auto outside = [&] {
+        std::string error;
+        const std::vector<std::string> lines =
+            RunPython("trail_reader.py",
+                      {"seal", KeyOf(REGISTRATION).publicHex.StdString(), settings, seal}, &error);
+        EXPECT_FALSE(lines.empty()) << error;
+        return lines;
+    };
     WriteBytes(settings, sealedSettings);
     WriteBytes(seal, sealBytes);
+    EXPECT_EQ(outside(), std::vector<std::string>{"sealed"});
     w.WriteStudySettings(GlpInfo::FINISH_BY_STOP);
+    EXPECT_EQ(outside(), std::vector<std::string>{"changed"});
     SigningKeys::SetRegistrarSigner(S("Administrator"), SignerOf(REGISTRATION));
     w.messages.clear();
     w.LogIn("Administrator", "Administrator", 1);
@@ -683,6 +700,7 @@ TEST_F(GlpChain, GxpSettingsChangedOutsideTheProgramAreToldAndKeepTheTrailChecke
               std::string::npos)
         << w.messages[0];
     EXPECT_EQ(GlpSettingsSeal(S(settings)).Check(), GlpSettingsSeal::SEAL_OK);
+    EXPECT_EQ(outside(), std::vector<std::string>{"sealed"});
     w.messages.clear();
     w.LogIn("jdoe", "John Doe", 2);
     EXPECT_TRUE(w.messages.empty()) << w.messages[0];

@@ -29,6 +29,11 @@ independent of the program's code (struct and hashlib only).
       keys (hex of X.509 DER) KEYS (a JSON object: login -> list of keys)
       gives the signer; the signed bytes are the file's from the first
       entry up to the tag of field 15.
+  trail_reader.py seal KEY SETTINGS SEAL
+      "sealed" when the seal of a study's GxP settings holds their name and
+      the SHA-256 of their bytes and its signature of its five lines
+      verifies (openssl) with the registration key KEY (hex of X.509 DER),
+      else "changed".
   trail_reader.py write VERSION ORDER FILE < entries.json
       writes a trail of the given version (10: 36-byte header without link
       stamp; 12: 40 bytes) from a JSON list of entries (user, id, date,
@@ -221,6 +226,19 @@ def openssl_verifies(public_hex, message, signature_hex):
         return "Verified OK" in r.stdout
 
 
+def settings_sealed(public_hex, settings, seal):
+    """Whether the seal file fits the settings file and its signature (of
+    the hexadecimal SHA-256 of the five lines, as 32 bytes) verifies."""
+    lines = open(seal, "rb").read().decode("latin-1").split("\n")
+    if len(lines) < 6:
+        return False
+    body = "\n".join(lines[:5]).encode("latin-1")
+    fits = (lines[0] == "VEXA GxP settings" and lines[1] == os.path.basename(settings)
+            and lines[2] == hashlib.sha256(open(settings, "rb").read()).hexdigest())
+    message = bytes.fromhex(hashlib.sha256(body).hexdigest())
+    return fits and openssl_verifies(public_hex, message, lines[5])
+
+
 def chain(data, defaults, keys):
     entries, _end = walk(data, defaults)
     first = header(data)[2]
@@ -302,6 +320,9 @@ def main():
     command = sys.argv[1]
     if command == "write":
         write(int(sys.argv[2]), sys.argv[3], json.load(sys.stdin), sys.argv[4])
+        return
+    if command == "seal":
+        print("sealed" if settings_sealed(sys.argv[2], sys.argv[3], sys.argv[4]) else "changed")
         return
     defaults = (sys.argv[2].encode("latin-1"), sys.argv[3].encode("latin-1"), int(sys.argv[4]))
     files = sys.argv[5:]
