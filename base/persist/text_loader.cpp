@@ -669,10 +669,8 @@ XERROR TLoader::Read(TLoadList* list)
             break;
         }
         const Depth depth(m_depth);
-        TLoadItem* item = nullptr;
-        if (label[0])
-            item = list->m_byOccurrence ? list->ItemForEntry(label, seen[label]++)
-                                        : list->ItemAtLabel(label);
+        TLoadItem* item = list->m_byOccurrence ? list->ItemForEntry(label, seen[label]++)
+                                               : list->ItemAtLabel(label);
         const short kind = item ? item->GetType() : -1;
         if (item) item->SetLine(GetLine());
         if (kind == TLoadItem::KIND_VALUE && c == '=') {

@@ -501,7 +501,7 @@ void XApp::SetStatus(SV::StatusBar* bar)
 void XApp::SetStatusText(const SV::String& text)
 {
     m_statusText = text;
-    ++m_statusTexts;
+    m_statusTextSinceBox = true;
     if (!m_statusBar) return;
     // While an editor runs, what the editing shows (a cut's size) keeps the
     // hint of how the editing ends beside it.

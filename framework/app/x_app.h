@@ -484,10 +484,9 @@ protected:
     unsigned short m_defaultStudyId = 0;
     XAppWin* m_appWin = nullptr;
     SV::String m_statusText;
-    // Texts set so far, and as a tool box was pressed: what its command says
-    // outlasts the box's own help text.
-    uint64_t m_statusTexts = 0;
-    uint64_t m_statusTextsAtBox = 0;
+    // Whether a text was set since a tool box was pressed: what its command
+    // says outlasts the box's own help text.
+    bool m_statusTextSinceBox = false;
     SV::MenuBar* m_mainMenu = nullptr;
     SV::MenuBar* m_initMenu = nullptr;
     XToolBox* m_appToolBox = nullptr;

@@ -87,7 +87,7 @@ unsigned short XApp::DispatchAppEvents()
     // The program and the switches are no files.
     unsigned short names = 0;
     for (size_t i = 1; i < args.size(); ++i)
-        if (!args[i].empty() && args[i][0] != '-') ++names;
+        if (IsFileArgument(args[i].c_str())) ++names;
     // Answered first: opening may ask, and the later start waits for the
     // answer.
     if (names) {

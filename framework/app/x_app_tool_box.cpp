@@ -55,7 +55,7 @@ void XApp::SetToolBoxes(XToolBox* appBox, XToolBox* mouseBox, XToolBox* mouseTem
 int32_t XApp::ActivateBoxHdl(SV::ToolBox*)
 {
     if (m_statusBar) m_statusBar->HideItems();
-    m_statusTextsAtBox = m_statusTexts;
+    m_statusTextSinceBox = false;
     return 0;
 }
 
@@ -63,7 +63,7 @@ int32_t XApp::DeactivateBoxHdl(SV::ToolBox*)
 {
     // The box showed its items' help texts; a text its chosen command set
     // stays, else the editor's hint comes back.
-    const bool said = m_statusTexts != m_statusTextsAtBox && !m_statusText.IsEmpty();
+    const bool said = m_statusTextSinceBox && !m_statusText.IsEmpty();
     SetStatusText(said ? SV::String(m_statusText) : GetEditorHint());
     return 0;
 }

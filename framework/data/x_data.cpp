@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 
 XData::XData()
@@ -615,6 +616,13 @@ void XData::AddProperties(PropertyList& list, PROPERTY kind) const
         list.AddProperty(SV::String("Signature"), SV::String(GetSignatureState()));
         if (!IsNewData() && !IsSigned()) list.AddComment(SV::String(NOT_SIGNED_TEXT));
     }
+}
+
+SV::String XData::NotSignedText(const SV::String& file)
+{
+    constexpr std::string_view text(NOT_SIGNED_TEXT), subject("The evaluation ");
+    static_assert(text.starts_with(subject));
+    return "The evaluation\n" + file + "\n" + SV::String(text.substr(subject.size()));
 }
 
 const char* XData::GetSignatureState() const

@@ -156,6 +156,9 @@ public:
     static constexpr const char* NOT_SIGNED_TEXT =
         "The evaluation is not signed: changes made to it outside the program cannot be "
         "detected.";
+    // The same told of a named evaluation file, the name on a line of its
+    // own after "The evaluation".
+    static SV::String NotSignedText(const SV::String& file);
     // The state of the evaluation's own signature as the properties show it:
     // "not saved", "modified", "not present", "verified" or "violated".
     const char* GetSignatureState() const;

@@ -539,11 +539,7 @@ XERROR OpenSaveXDataInterface::LocalLoadEvaluation(XData* data, XDocument* maste
     // Every save is signed: one without a signature had it taken away or
     // was never saved by this program (a GxP evaluation says so itself).
     if (!data->IsGlp() && !data->IsSigned())
-        SV::WarningBox(AppWindow(), SV::WB_OK,
-                       "The evaluation\n" + data->GetFullName() +
-                           "\nis not signed: changes made to it outside the program cannot be "
-                           "detected.")
-            .Execute();
+        SV::WarningBox(AppWindow(), SV::WB_OK, XData::NotSignedText(data->GetFullName())).Execute();
     if (!master) return XERR_NONE;
     if (!LocalImageDataPath(master, data)) return XERR_NOIMAGE;
     return LocalLoadMaster(data, master);

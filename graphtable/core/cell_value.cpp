@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -105,7 +104,7 @@ SV::String CellValue::DoubleValue::convertToString(int precision) const
     // (-0.34 at no decimals, -0.004 at two).
     const std::string_view v = text.View();
     if (!v.empty() && v.front() == '-' && v.find_first_not_of("0.", 1) == std::string_view::npos)
-        text = SV::String(std::string(v.substr(1)).c_str());
+        text = SV::String(v.substr(1));
     return text;
 }
 

@@ -56,6 +56,9 @@ public:
     // file names separated by line feeds; returns the number of file names
     // handed to AppEvent (0: no event). Implemented in app_events.cpp.
     uint16_t DispatchAppEvents(int argc, char** argv);
+    // Whether a command-line argument names a file: switches and empty
+    // arguments do not.
+    static bool IsFileArgument(const char* pArg);
     virtual void ActivateExtHelp();
     virtual void DeactivateExtHelp();
     // The program itself, called once by the start-up code.
