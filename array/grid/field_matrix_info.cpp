@@ -74,20 +74,10 @@ void FieldMatrixInfo::FieldTips::TRegistrate(TLoadList* list, int access)
 
 void FieldMatrixInfo::FieldTips::TLoadTip(TLoader* loader)
 {
-    // The value up to its ';' (the value texts of the format are shorter).
     std::string text;
-    char c;
-    for (;;) {
-        if (loader->GetChar(&c) != 0) {
-            loader->SetError(XERR_EOF);
-            return;
-        }
-        if (c == ';') break;
-        if (!TLoader::IsWhiteSpace(c)) text += c;
-        if (text.size() > 1023) {
-            loader->SetError(XERR_BADDATA);
-            return;
-        }
+    if (const int read = TReadValueText(loader, text)) {
+        loader->SetError(read == 1 ? XERR_EOF : XERR_BADDATA);
+        return;
     }
     DPair pair;
     if (loader->ReadDPairItem(text.c_str(), &pair)) m_tips.emplace_back(pair.A(), pair.B());

@@ -448,9 +448,7 @@ int32_t Info::LabelInfo::GetMaxLabelLength(short rows, short cols, bool withPref
 int32_t Info::LabelInfo::NumberLength(int32_t n, int precision)
 {
     constexpr int kMost = 31;
-    int k = 0;
-    for (uint32_t v = n < 0 ? 0u - uint32_t(n) : uint32_t(n); k == 0 || v > 0; v /= 10)
-        ++k;
+    const int k = int(DecimalLength(n)) - (n < 0 ? 1 : 0);
     const int pad = std::max(std::min(precision - k, kMost), 0);
     return std::min((n < 0 ? 1 : 0) + pad + k, kMost);
 }

@@ -826,6 +826,18 @@ void GridMatrixInfo::TRegistrateChecked(TLoadList* list, const char* label, doub
     (void)CheckedItem<double, double>::Registrate(list, label, member, low, high);
 }
 
+int GridMatrixInfo::TReadValueText(TLoader* loader, std::string& text)
+{
+    text.clear();
+    char c;
+    for (;;) {
+        if (loader->GetChar(&c) != 0) return 1;
+        if (c == ';') return 0;
+        if (!TLoader::IsWhiteSpace(c)) text += c;
+        if (text.size() > 1023) return 2;
+    }
+}
+
 void GridMatrixInfo::TRegistrate(TLoadList* list, int access, void*)
 {
     const bool read = access == TLOADER_READ;

@@ -51,6 +51,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TLoader;
@@ -508,6 +509,10 @@ public:
                                    short high);
     static void TRegistrateChecked(TLoadList* list, const char* label, double* member, double low,
                                    double high);
+    // The value of an item read by a link: its text up to the ';', blanks
+    // dropped. 0 once read; 1 when the file ends before the ';'; 2 for a
+    // text past the format's 1023 characters (the rest left unread).
+    static int TReadValueText(TLoader* loader, std::string& text);
 
 protected:
     friend class SpottingMatrixInfoList;

@@ -34,7 +34,8 @@ bool InRange(int64_t v)
     return v >= -kMaxCoordinate && v <= kMaxCoordinate;
 }
 
-// "x,y" as two whole numbers within range, blanks around each allowed.
+// "x,y" as two whole numbers within range (the value's blanks are dropped
+// as it is read).
 bool ParseCoordinates(std::string_view text, int64_t out[2])
 {
     const size_t comma = text.find(',');
@@ -43,10 +44,6 @@ bool ParseCoordinates(std::string_view text, int64_t out[2])
     const std::string_view parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
     for (int i = 0; i < 2; ++i) {
         std::string_view p = parts[i];
-        while (!p.empty() && (p.front() == ' ' || p.front() == '\t'))
-            p.remove_prefix(1);
-        while (!p.empty() && (p.back() == ' ' || p.back() == '\t'))
-            p.remove_suffix(1);
         if (!p.empty() && p.front() == '+') p.remove_prefix(1);
         int64_t v = 0;
         const auto [end, error] = std::from_chars(p.data(), p.data() + p.size(), v);
@@ -64,21 +61,14 @@ bool ParseCoordinates(std::string_view text, int64_t out[2])
 void RegistrateCoordinates(TLoadList* list, const char* label, SV::T_PAIR<int32_t>* member)
 {
     list->Registrate(label, TLoadList::LoaderLink([member](TLoader* loader, void*) {
-                         // The value up to its ';', blanks dropped (the format's values are
-                         // shorter than 1024 characters).
                          std::string text;
-                         char c;
-                         for (;;) {
-                             if (loader->GetChar(&c) != 0) {
-                                 if (loader->IsOK()) loader->SetError(XERR_EOF);
-                                 return;
-                             }
-                             if (c == ';') break;
-                             if (!TLoader::IsWhiteSpace(c)) text += c;
-                             if (text.size() > 1023) break;
+                         const int read = GridMatrixInfo::TReadValueText(loader, text);
+                         if (read == 1) {
+                             if (loader->IsOK()) loader->SetError(XERR_EOF);
+                             return;
                          }
                          int64_t v[2];
-                         if (ParseCoordinates(text, v))
+                         if (read == 0 && ParseCoordinates(text, v))
                              *member = SV::T_PAIR<int32_t>(int32_t(v[0]), int32_t(v[1]));
                          else if (loader->IsOK())
                              loader->SetErrorAt(XERR_BADDATA, loader->GetLine());

@@ -72,16 +72,6 @@ bool VisitCounts(XProgress* progress)
     return !progress || progress->IncrProgress(1);
 }
 
-// The doubled centre of the dot deviation's sectors over the spot's
-// alignment circle.
-void SectorCentre(const GridDot& dot, int32_t& cx, int32_t& cy)
-{
-    const bool odd = dot.GetAlignList().GetCount() % 2 == 1;
-    const GridEntry::Point& p = dot.GetPosition();
-    cx = odd ? 2 * p.X() : 2 * p.X() - 1;
-    cy = odd ? 2 * p.Y() : 2 * p.Y() - 1;
-}
-
 // One spot channel integrated and the dot deviation's sectors summed in the
 // same walk over its circle: every run goes to both.
 class ImageCalcDotAndSectors : public ImageCalcDot
@@ -137,7 +127,7 @@ void IntegrateAndGather(GridDot& dot, short channel, bool integrate, double satu
                         Process process)
 {
     int32_t cx = 0, cy = 0;
-    if (gathering.On()) SectorCentre(dot, cx, cy);
+    if (gathering.On()) ImageCalcDotDeviation::SectorCentre(dot, cx, cy);
     if (integrate) {
         if (gathering.On() &&
             gathering.SameCircle(dot, dot.GetValues(channel).GetDiameter(), circles)) {
@@ -523,7 +513,7 @@ int32_t SingleImageAllCalculator::Calculate()
         RestartProgress(m_progress);
         SingleImageMedianCalculator(m_image, m_grid, m_progress, true).Calculate();
     }
-    if (SomeDotLacks(m_grid, &GridDot::HasDeviation, n)) {
+    if (deviations) {
         RestartProgress(m_progress);
         SingleImageDotDeviationCalculator deviation(m_image, m_grid, m_progress);
         deviation.TakeGathered(&gathered);
@@ -568,7 +558,7 @@ int32_t MultiImageAllCalculator::Calculate()
         RunStep(std::unique_ptr<ArrayCalculator>(
             m_grid.GetBackgroundParameter().CreateCalculator(m_image, m_grid, m_progress)));
     }
-    if (SomeDotLacks(m_grid, &GridDot::HasDeviation, n)) {
+    if (deviations) {
         RestartProgress(m_progress);
         m_grid.ClearDotValues(&GridDot::ClearNormalized, true);
         MultiImageDotDeviationCalculator deviation(m_image, m_grid, m_progress);

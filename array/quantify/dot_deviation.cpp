@@ -15,6 +15,14 @@
 
 ImageCalcDotDeviation::~ImageCalcDotDeviation() = default;
 
+void ImageCalcDotDeviation::SectorCentre(const GridDot& dot, int32_t& cx, int32_t& cy)
+{
+    const bool odd = dot.GetAlignList().GetCount() % 2 == 1;
+    const GridEntry::Point& p = dot.GetPosition();
+    cx = odd ? 2 * p.X() : 2 * p.X() - 1;
+    cy = odd ? 2 * p.Y() : 2 * p.Y() - 1;
+}
+
 void ImageCalcDotDeviation::Begin()
 {
     for (int i = 0; i < 4; ++i) {
@@ -230,9 +238,8 @@ int32_t CalcDotDeviationVisitor::VisitDot(GridDot& dot)
 {
     const ImageLineList& shape = dot.GetAlignList();
     const GridEntry::Point& p = dot.GetPosition();
-    const bool odd = shape.GetCount() % 2 == 1;
-    const int32_t cx = odd ? 2 * p.X() : 2 * p.X() - 1;
-    const int32_t cy = odd ? 2 * p.Y() : 2 * p.Y() - 1;
+    int32_t cx = 0, cy = 0;
+    ImageCalcDotDeviation::SectorCentre(dot, cx, cy);
     const short channels = std::min(dot.GetChannels(), m_calculator.GetImageChannels());
     DotDeviations* gathered = m_calculator.GetGathered();
     for (short c = 0; c < channels; ++c) {

@@ -28,6 +28,8 @@ public:
     {
     }
     ~ImageCalcDotDeviation() override;
+    // The doubled centre of a spot's sectors over its alignment circle.
+    static void SectorCentre(const GridDot& dot, int32_t& cx, int32_t& cy);
 
     bool GetFirst(ImageLineSegment& segment) override;
     bool GetNext(ImageLineSegment& segment) override;

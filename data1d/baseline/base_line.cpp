@@ -29,6 +29,50 @@ void BaseLine::Clear()
     m_channel = -1;
 }
 
+namespace {
+
+// The straight piece of the line between two nodes: their whole positions
+// a and b, their transformed values va and vb, and the samples from .. to
+// of the profile it writes.
+struct BaseSegment
+{
+    double a, b, va, vb, from, to;
+
+    // False where the piece writes no sample of a profile of count samples:
+    // nodes outside the samples add nothing there.
+    bool Of(const DNode& first, const DNode& second, double count,
+            const RawTransformation& transformation)
+    {
+        a = std::trunc(first.X());
+        b = std::trunc(second.X());
+        va = transformation(first.Y());
+        vb = transformation(second.Y());
+        from = std::max(a, 0.0);
+        to = std::min(b, count - 1);
+        return from <= to;
+    }
+
+    // The values of the m samples from j on into out[0 .. m - 1].
+    void Write(size_t j, size_t m, double* out) const
+    {
+        if (b == a) {
+            // Nodes at one whole position: the later node's value.
+            std::fill_n(out, m, vb);
+        } else if (j + m <= size_t(INT32_MAX)) {
+            // A 32-bit position converts to a double without a branch and
+            // lets the loop run on pairs.
+            const int32_t j0 = int32_t(j), mm = int32_t(m);
+            for (int32_t t = 0; t < mm; ++t)
+                out[t] = va + (double(j0 + t) - a) * (vb - va) / (b - a);
+        } else {
+            for (size_t t = 0; t < m; ++t)
+                out[t] = va + (double(j + t) - a) * (vb - va) / (b - a);
+        }
+    }
+};
+
+} // namespace
+
 void BaseLine::BuildBase(std::vector<double>& samples,
                          const RawTransformation& transformation) const
 {
@@ -36,28 +80,10 @@ void BaseLine::BuildBase(std::vector<double>& samples,
     const double n = double(samples.size());
     const std::vector<DNode>& nodes = m_nodes.Nodes();
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        const double a = std::trunc(nodes[i].X());
-        const double b = std::trunc(nodes[i + 1].X());
-        const double va = transformation(nodes[i].Y());
-        const double vb = transformation(nodes[i + 1].Y());
-        // Only the samples that exist; nodes outside them add nothing there.
-        const double from = std::max(a, 0.0);
-        const double to = std::min(b, n - 1);
-        if (!(from <= to)) continue;
-        if (b == a) {
-            // Nodes at one whole position: the later node's value.
-            for (size_t j = size_t(from); j <= size_t(to); ++j)
-                samples[j] = vb;
-        } else if (to <= double(INT32_MAX)) {
-            // The same values with a 32-bit position, which converts to a
-            // double without a branch and lets the loop run on pairs.
-            double* out = samples.data();
-            for (int32_t j = int32_t(from); j <= int32_t(to); ++j)
-                out[j] = va + (double(j) - a) * (vb - va) / (b - a);
-        } else {
-            for (size_t j = size_t(from); j <= size_t(to); ++j)
-                samples[j] = va + (double(j) - a) * (vb - va) / (b - a);
-        }
+        BaseSegment s;
+        if (!s.Of(nodes[i], nodes[i + 1], n, transformation)) continue;
+        const size_t from = size_t(s.from);
+        s.Write(from, size_t(s.to) - from + 1, samples.data() + from);
     }
 }
 
@@ -66,23 +92,12 @@ bool BaseLine::BuildBaseInOrder(size_t n, const RawTransformation& transformatio
 {
     if (!transformation || n == 0) return false;
     // The segments BuildBase writes, each with the same bounds and values.
-    struct Segment
-    {
-        double from, to, a, b, va, vb;
-    };
     const std::vector<DNode>& nodes = m_nodes.Nodes();
-    std::vector<Segment> segments;
+    std::vector<BaseSegment> segments;
     segments.reserve(nodes.size());
-    const double count = double(n);
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        Segment s;
-        s.a = std::trunc(nodes[i].X());
-        s.b = std::trunc(nodes[i + 1].X());
-        s.va = transformation(nodes[i].Y());
-        s.vb = transformation(nodes[i + 1].Y());
-        s.from = std::max(s.a, 0.0);
-        s.to = std::min(s.b, count - 1);
-        if (!(s.from <= s.to)) continue;
+        BaseSegment s;
+        if (!s.Of(nodes[i], nodes[i + 1], double(n), transformation)) continue;
         // A later segment overwrites what it shares with an earlier one:
         // made in order, each must start and end no earlier than the last.
         if (!segments.empty() && (s.from < segments.back().from || s.to < segments.back().to))
@@ -94,7 +109,7 @@ bool BaseLine::BuildBaseInOrder(size_t n, const RawTransformation& transformatio
     size_t next = 0; // the first sample not yet made
     double block[512];
     for (size_t k = 0; k < segments.size(); ++k) {
-        const Segment& s = segments[k];
+        const BaseSegment& s = segments[k];
         const size_t from = size_t(s.from);
         // Up to where the next segment takes over (end exclusive).
         size_t end = size_t(s.to) + 1;
@@ -103,20 +118,7 @@ bool BaseLine::BuildBaseInOrder(size_t n, const RawTransformation& transformatio
         if (from > next) y.insert(y.end(), from - next, 0.0);
         for (size_t j = from; j < end;) {
             const size_t m = std::min<size_t>(512, end - j);
-            if (s.b == s.a) {
-                std::fill_n(block, m, s.vb);
-            } else if (j + m <= size_t(INT32_MAX)) {
-                // A 32-bit position converts to a double without a branch
-                // and lets the loop run on pairs.
-                const double span = s.vb - s.va, width = s.b - s.a;
-                const int32_t j0 = int32_t(j), mm = int32_t(m);
-                for (int32_t t = 0; t < mm; ++t)
-                    block[t] = s.va + (double(j0 + t) - s.a) * span / width;
-            } else {
-                const double span = s.vb - s.va, width = s.b - s.a;
-                for (size_t t = 0; t < m; ++t)
-                    block[t] = s.va + (double(j + t) - s.a) * span / width;
-            }
+            s.Write(j, m, block);
             y.insert(y.end(), block, block + m);
             j += m;
         }

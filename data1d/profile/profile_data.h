@@ -53,7 +53,7 @@ public:
     double GetYMax() const { return m_yMax; }
     double GetYGap() const { return m_yGap; }
     // The sum of samples read from a file is added up when first asked for
-    // (or handed in by AddUpSum): the same sum, in sample order.
+    // (or handed in by SetYSum): the same sum, in sample order.
     double GetYSum() const
     {
         if (m_sumPending) SumSamples();

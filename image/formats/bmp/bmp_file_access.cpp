@@ -195,7 +195,6 @@ XERROR BmpFileAccess::readHeader()
     }
     if (width > kMaxSize || height > kMaxSize) return XERR_MEMORY;
     f.SetPhotometric(bits == 8 || bits == 16 ? 0 : 2);
-    f.SetBitsPerPixel(short(bits));
     f.SetBitsPerSample(bits == 8 || bits == 24 ? 8 : 16);
     f.SetSamplesPerPixel(bits == 8 || bits == 16 ? 1 : 3);
     f.SetPaletteIndex(0);
