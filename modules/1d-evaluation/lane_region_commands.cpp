@@ -341,7 +341,7 @@ bool DeleteBaseCommand::DoAction()
         if (Trail()) return false;
     }
     (void)Redo();
-    EnableUndo(SV::String("Delete Base"), true, true);
+    EnableUndo(SV::String("Delete Baselines"), true, true);
     return true;
 }
 

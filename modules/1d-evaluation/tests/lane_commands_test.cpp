@@ -134,6 +134,7 @@ TEST_F(LaneCommands, DeletingBaselines)
               (std::vector<std::string>{"Base of Lane " + std::to_string(LaneAt(1)->GetNumber()) +
                                         " 'A' deleted"}));
     EXPECT_EQ(recorder->Of(D1MSG_BASELINE).size(), 1u);
+    EXPECT_EQ(Undo().GetUndoGUIName().StdString(), "Delete Baselines") << "named as its menu item";
     Undo().Undo();
     EXPECT_TRUE(Profile(1).HasBaseNodes());
 }
