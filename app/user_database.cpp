@@ -235,6 +235,14 @@ struct KeyRecord
         k.Encrypt(password, privateHex);
         return k.Encode();
     }
+    // The private half encrypted anew under the password, as the login's
+    // own key (no longer one an administrator issued).
+    void Renew(const SV::String& password, const std::string& privateHex)
+    {
+        rounds = EncodedPassword::GetIterations();
+        issued = false;
+        Encrypt(password, privateHex);
+    }
     void Encrypt(const SV::String& password, const std::string& privateHex)
     {
         CryptoPP::AutoSeededRandomPool rng;
@@ -285,6 +293,16 @@ void RecordHeader(unsigned char* h, uint16_t tag, uint32_t size, uint32_t next)
     Put16(h + 2, 0);
     Put32(h + 4, size);
     Put32(h + 8, next);
+}
+
+// The user entry a user record holds (ReadRecords reads each whole).
+XUserEntry EntryOf(const std::vector<unsigned char>& data)
+{
+    XUserEntry::FileBuffer b;
+    std::memcpy(b.bytes, data.data(), sizeof b.bytes);
+    XUserEntry e;
+    e.Load(b);
+    return e;
 }
 
 } // namespace
@@ -892,10 +910,7 @@ SV::String XUserDatabase::TakeLoginNotice()
     SV::String text;
     for (const Record& r : records) {
         if (r.tag != TAG_USER || r.data.size() < size_t(XUserEntry::BUFFER_SIZE)) continue;
-        XUserEntry::FileBuffer b;
-        std::memcpy(b.bytes, r.data.data(), sizeof b.bytes);
-        XUserEntry e;
-        e.Load(b);
+        const XUserEntry e = EntryOf(r.data);
         if (!e.IsLocked() || e.IsLockReported()) continue;
         text += "The login '" + e.GetUserName() + "' was locked on " + DateOf(e.GetLockedSince()) +
                 " after " + SV::String(int(GetLockAfter())) + " failed attempts in a row.\n";
@@ -917,12 +932,10 @@ SV::String XUserDatabase::TakeLoginNotice()
         std::erase_if(all, [](const Record& r) { return r.tag == TAG_LOG; });
         for (Record& r : all) {
             if (r.tag != TAG_USER || r.data.size() < size_t(XUserEntry::BUFFER_SIZE)) continue;
-            XUserEntry::FileBuffer b;
-            std::memcpy(b.bytes, r.data.data(), sizeof b.bytes);
-            XUserEntry e;
-            e.Load(b);
+            XUserEntry e = EntryOf(r.data);
             if (!e.IsLocked()) continue;
             e.SetLockReported();
+            XUserEntry::FileBuffer b;
             e.Encode(b);
             r.data.assign(b.bytes, b.bytes + sizeof b.bytes);
         }
@@ -1187,9 +1200,7 @@ int32_t XUserDatabase::UnlockSigningKey(const SV::String& name, const SV::String
                         if (r.tag != TAG_KEY || !KeyRecord::Decode(r.data, mine) || !mine.current ||
                             !(mine.user == name) || mine.publicHex != publicHex)
                             continue;
-                        mine.issued = false;
-                        mine.rounds = EncodedPassword::GetIterations();
-                        mine.Encrypt(password, hex);
+                        mine.Renew(password, hex);
                         r.data = mine.Encode();
                     }
                     return 0;
@@ -1285,18 +1296,6 @@ Registrar& TheRegistrar()
 }
 
 const char CERTIFICATE_HEAD[] = "VEXA user certificate 1";
-
-std::string Sha256Hex(const unsigned char* data, size_t n)
-{
-    unsigned char digest[CryptoPP::SHA256::DIGESTSIZE];
-    CryptoPP::SHA256().CalculateDigest(digest, data, n);
-    return VexaCrypto::ToHex(digest, sizeof digest);
-}
-
-std::string Sha256Hex(const std::string& text)
-{
-    return Sha256Hex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
 
 // The text a certificate signs: its head, then one "name=value" line each
 // for the login, the full name, the level, every key ("<public key hex>
@@ -1446,11 +1445,6 @@ SV::String XUserDatabase::RegistrarLogin() const
     return registrarKey_.empty() ? TheRegistrar().login : registrarLogin_;
 }
 
-SV::String XUserDatabase::FingerprintOf(const SV::String& publicHex)
-{
-    return SigningKeys::FingerprintOf(publicHex);
-}
-
 const XUserDatabase::Record* XUserDatabase::FindRecord(const std::vector<Record>& records,
                                                        uint16_t tag, const SV::String* user)
 {
@@ -1489,7 +1483,8 @@ bool XUserDatabase::ReadCertificate(const std::vector<Record>& records, const SV
         if (it->tag != TAG_CERT || !DecodeCertificate(it->data, body, signature) ||
             !ParseCertificateBody(body, c) || !(c.login == name))
             continue;
-        if (!verifier->Verify(SV::String(Sha256Hex(body).c_str()), SV::String(signature.c_str())))
+        if (!verifier->Verify(SV::String(VexaCrypto::Sha256Hex(body).c_str()),
+                              SV::String(signature.c_str())))
             return false;
         out = c;
         out.valid = true;
@@ -1506,10 +1501,7 @@ XUserDatabase::Certificate XUserDatabase::CertificateOf(const std::vector<Record
     // The user's record says what the certificate says: a level or a name
     // changed outside the program fails it.
     if (const Record* user = FindRecord(records, TAG_USER, &name)) {
-        XUserEntry::FileBuffer b;
-        std::memcpy(b.bytes, user->data.data(), sizeof b.bytes);
-        XUserEntry e;
-        e.Load(b);
+        const XUserEntry e = EntryOf(user->data);
         if (e.GetUserLevel() != c.level || !(e.GetFullName() == c.fullName)) return Certificate();
     }
     return c;
@@ -1557,10 +1549,7 @@ int32_t XUserDatabase::WriteCertificate(std::vector<Record>& records, const SV::
     c.fullName = previous.fullName;
     c.level = previous.level;
     if (const Record* user = FindRecord(records, TAG_USER, &name)) {
-        XUserEntry::FileBuffer b;
-        std::memcpy(b.bytes, user->data.data(), sizeof b.bytes);
-        XUserEntry e;
-        e.Load(b);
+        const XUserEntry e = EntryOf(user->data);
         c.fullName = e.GetFullName();
         c.level = e.GetUserLevel();
     }
@@ -1589,7 +1578,7 @@ int32_t XUserDatabase::WriteCertificate(std::vector<Record>& records, const SV::
     c.moment = now;
     c.certifier = RegistrarLogin();
     const std::string body = CertificateBody(c);
-    const SV::String signature = signer->Sign(SV::String(Sha256Hex(body).c_str()));
+    const SV::String signature = signer->Sign(SV::String(VexaCrypto::Sha256Hex(body).c_str()));
     if (signature.IsEmpty()) return 10;
     std::erase_if(records, [&](const Record& r) {
         std::string b, sig;
@@ -1640,7 +1629,7 @@ SV::String XUserDatabase::GetRegistrationKey()
 
 SV::String XUserDatabase::GetFingerprint()
 {
-    return FingerprintOf(GetRegistrationKey());
+    return SigningKeys::FingerprintOf(GetRegistrationKey());
 }
 
 XUserDatabase::Certificate XUserDatabase::GetCertificate(const SV::String& name)
@@ -1667,7 +1656,7 @@ int32_t XUserDatabase::UnlockRegistrationKey(const SV::String& name, const SV::S
     // Only the private half of the registration key itself will do.
     const std::unique_ptr<MessageSigner> signer = VexaCrypto::CreateSigner(hex.c_str());
     const std::unique_ptr<MessageVerifier> verifier = VexaCrypto::CreateVerifier(root.c_str());
-    const SV::String probe(Sha256Hex(root).c_str());
+    const SV::String probe(VexaCrypto::Sha256Hex(root).c_str());
     if (signer && verifier && verifier->Verify(probe, signer->Sign(probe)))
         privateHex = SV::String(hex.c_str());
     CryptoPP::SecureWipeBuffer(hex.data(), hex.size());
@@ -1776,14 +1765,12 @@ int32_t XUserDatabase::ChangeUserPassword(const SV::String& name, const SV::Stri
         for (Record& r : records)
             if (r.tag == TAG_USER && GetText(r.data.data(), 31) == name) user = &r;
         if (!user) return 60;
-        XUserEntry::FileBuffer b;
-        std::memcpy(b.bytes, user->data.data(), sizeof b.bytes);
-        XUserEntry entry;
-        entry.Load(b);
+        XUserEntry entry = EntryOf(user->data);
         if (oldPassword && !entry.GetEncodedPassword().Matches(oldPassword->GetStr())) return 61;
         const EncodedPassword stored = entry.GetEncodedPassword();
         if (const int32_t r = entry.ChangePassword(stored, newPassword.GetStr()); (r & 0xFFFF) != 0)
             return r;
+        XUserEntry::FileBuffer b;
         entry.Encode(b);
         user->data.assign(b.bytes, b.bytes + sizeof b.bytes);
         if (changed) *changed = entry;
@@ -1798,9 +1785,7 @@ int32_t XUserDatabase::ChangeUserPassword(const SV::String& name, const SV::Stri
                     !KeyRecord::Decode(rec.data, k) || !k.current || !(k.user == name) ||
                     !k.Decrypt(*oldPassword, secret))
                     continue;
-                k.rounds = EncodedPassword::GetIterations();
-                k.issued = false;
-                k.Encrypt(newPassword, secret);
+                k.Renew(newPassword, secret);
                 CryptoPP::SecureWipeBuffer(secret.data(), secret.size());
                 rec.data = k.Encode();
             }

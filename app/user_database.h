@@ -259,7 +259,6 @@ public:
     // fingerprint (SHA-256 of the DER, lower-case hex); empty without one.
     SV::String GetRegistrationKey();
     SV::String GetFingerprint();
-    static SV::String FingerprintOf(const SV::String& publicHex);
     // The login's certificate as the database holds it; not valid when it
     // is missing, does not verify, or the user's record says otherwise.
     Certificate GetCertificate(const SV::String& name);

@@ -111,10 +111,9 @@ static void SetSessionSigner(XRegistrationInterface& registration, const SV::Str
     const bool administrator = level == 0 || level == 1;
     if (administrator && !db->IsCertified()) (void)db->CertifyDatabase(login, password);
     SV::String fingerprint;
-    if (db->IsCertified()) {
-        SigningKeys::SetRegistry(
-            std::make_shared<DatabaseRegistry>(path, db->GetRegistrationKey()));
-        fingerprint = db->GetFingerprint();
+    if (const SV::String root = db->GetRegistrationKey(); !root.IsEmpty()) {
+        SigningKeys::SetRegistry(std::make_shared<DatabaseRegistry>(path, root));
+        fingerprint = SigningKeys::FingerprintOf(root);
         if (administrator) {
             SV::String registrar;
             if (db->UnlockRegistrationKey(login, password, registrar) == 0 && !registrar.IsEmpty())

@@ -148,6 +148,14 @@ std::string ToHex(const void* data, size_t size)
     return text;
 }
 
+std::string Sha256Hex(const std::string& data)
+{
+    unsigned char digest[CryptoPP::SHA256::DIGESTSIZE];
+    CryptoPP::SHA256().CalculateDigest(digest, reinterpret_cast<const CryptoPP::byte*>(data.data()),
+                                       data.size());
+    return ToHex(digest, sizeof digest);
+}
+
 std::string HmacSha256Hex(const std::string& key, const std::string& data)
 {
     CryptoPP::HMAC<CryptoPP::SHA256> hmac(reinterpret_cast<const CryptoPP::byte*>(key.data()),

@@ -78,6 +78,8 @@ std::unique_ptr<MessageVerifier> CreateVerifier(const char* keyText);
 
 // The bytes as lower-case hexadecimal, two digits each.
 std::string ToHex(const void* data, size_t size);
+// The SHA-256 of the data, as lower-case hexadecimal (64 digits).
+std::string Sha256Hex(const std::string& data);
 // The HMAC-SHA256 of the data under the key, as lower-case hexadecimal
 // (64 digits); the seals of the program's own files use it.
 std::string HmacSha256Hex(const std::string& key, const std::string& data);

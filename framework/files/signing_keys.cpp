@@ -1,7 +1,6 @@
 #include "framework/files/signing_keys.h"
 
 #include "base/persist/loader.h"
-#include "base/persist/message_digest.h"
 #include "base/version.h"
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
@@ -299,10 +298,8 @@ SV::String SigningKeys::FingerprintOf(const SV::String& publicHex)
     std::string der;
     CryptoPP::StringSource(publicHex.StdString(), true,
                            new CryptoPP::HexDecoder(new CryptoPP::StringSink(der)));
-    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
-    if (!digest || der.empty()) return SV::String();
-    digest->Update(der.data(), uint32_t(der.size()));
-    return digest->GetDigest();
+    if (der.empty()) return SV::String();
+    return SV::String(VexaCrypto::Sha256Hex(der));
 }
 
 void SigningKeys::ClearUserSigner()

@@ -175,8 +175,8 @@ XERROR GlpDoc::WriteSettings()
     // book.
     SV::String login;
     if (const MessageSigner* registrar = SigningKeys::GetRegistrarSigner(&login)) {
-        if (!GlpSettingsSeal(m_settingsPath).Write(registrar, login))
-            XErrorMessage(XERR_WRITE, GlpSettingsSeal(m_settingsPath).GetFile().GetStr());
+        const GlpSettingsSeal seal(m_settingsPath);
+        if (!seal.Write(registrar, login)) XErrorMessage(XERR_WRITE, seal.GetFile().GetStr());
         const GlpVersionBook book(m_settingsPath);
         if (book.Check() == GlpVersionBook::BOOK_NONE) (void)book.Start(registrar, login);
     } else if (SigningKeys::GetRegistry()) {

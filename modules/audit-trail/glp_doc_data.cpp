@@ -480,7 +480,7 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
         } else {
             FindUnverified(link, signedBy);
         }
-        m_readOnly = ReadOnlyReason(chain, signedBy, recovered);
+        m_readOnly = ReadOnlyReason(chain, signedBy);
     }
     if (e == XERR_NONE) e = m_trail.Restamp();
     if (e != XERR_NONE) {
@@ -545,7 +545,7 @@ void GlpDocData::WriteLink(XLoader* loader, void*)
         // touched).
         if (e == XERR_NONE && !earlier && (!autosave || !signer.IsEmpty())) {
             if (signer.IsEmpty()) signer = SigningKeys::INSTALLATION;
-            std::unique_ptr<MessageSigner> own;
+            std::shared_ptr<const MessageSigner> own;
             const TrailSignature signature = SessionSignature(signer, identity, own);
             const AuditTrailInfo info = SignatureInfo(signature.signer, autosave);
             e = signature.key ? copy.AppendSigned(info, 0, signature) : XERR_SIGNATURE;
@@ -679,7 +679,7 @@ void GlpDocData::Destroy()
             const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
             const SV::String signer =
                 user && WantsUserSignature() ? user->login : SV::String(SigningKeys::INSTALLATION);
-            std::unique_ptr<MessageSigner> own;
+            std::shared_ptr<const MessageSigner> own;
             const TrailSignature signature = SessionSignature(signer, m_identity, own);
             if (e == XERR_NONE && !signature.key) e = XERR_SIGNATURE;
             if (e == XERR_NONE && EarlierLink()) {
@@ -749,22 +749,17 @@ AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer, bool autosave
 }
 
 TrailSignature GlpDocData::SessionSignature(const SV::String& signer, const SV::String& identity,
-                                            std::unique_ptr<MessageSigner>& holder) const
+                                            std::shared_ptr<const MessageSigner>& holder) const
 {
+    const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
+    const bool own = user && signer == user->login;
+    SigningKeys::SaveKey key = SigningKeys::ForSave(own);
+    holder = std::move(key.signer);
     TrailSignature signature;
-    signature.signer = signer;
+    signature.signer = key.login;
+    signature.certifier = own ? user->fingerprint : SV::String();
     signature.identity = identity;
     signature.unverified = EntryRangesText(m_unverified);
-    const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
-    if (user && signer == user->login) {
-        signature.key = user->signer.get();
-        signature.certifier = user->fingerprint;
-        return signature;
-    }
-    SigningKeys keys;
-    (void)keys.EnsureKeyPair();
-    holder = keys.CreateSigner();
-    signature.signer = SigningKeys::INSTALLATION;
     signature.key = holder.get();
     return signature;
 }
@@ -777,10 +772,9 @@ SV::String GlpDocData::NewIdentity()
     return SV::String(text);
 }
 
-SV::String GlpDocData::ReadOnlyReason(const TrailChainCheck& chain, const SV::String& signedBy,
-                                      bool recovered) const
+SV::String GlpDocData::ReadOnlyReason(const TrailChainCheck& chain,
+                                      const SV::String& signedBy) const
 {
-    (void)recovered;
     if (signedBy.IsEmpty()) return SV::String();
     if (chain.foreign)
         return "is signed by users of another user registration: its saves name another "

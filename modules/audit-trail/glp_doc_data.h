@@ -245,14 +245,14 @@ private:
     AuditTrailInfo SignatureInfo(const SV::String& signer, bool autosave = false) const;
     // What a signed entry of this session signs with: the key of the
     // signer login when it is the logged-in user's, else the
-    // installation's (held by `holder`); the entries not vouched for.
+    // installation's (the key a save signs with, held by `holder`); the
+    // entries not vouched for.
     TrailSignature SessionSignature(const SV::String& signer, const SV::String& identity,
-                                    std::unique_ptr<MessageSigner>& holder) const;
+                                    std::shared_ptr<const MessageSigner>& holder) const;
     // A new identity of an evaluation: 128 random bits as hex.
     static SV::String NewIdentity();
     // Why the evaluation as opened is read only (empty: it is not).
-    SV::String ReadOnlyReason(const TrailChainCheck& chain, const SV::String& signedBy,
-                              bool recovered) const;
+    SV::String ReadOnlyReason(const TrailChainCheck& chain, const SV::String& signedBy) const;
     // The read-only warning at opening, its refusal later; true abandons.
     bool CheckReadOnly(AuditTrailInfo& info, SV::Window* parent);
     // An information of the current user, as the application keeps it.

@@ -59,14 +59,6 @@ std::string Mac(const std::string& key, const std::string& body)
     return VexaCrypto::HmacSha256Hex(key, body);
 }
 
-std::string Sha256Hex(const std::string& text)
-{
-    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
-    if (!digest) return std::string();
-    digest->Update(text.data(), uint32_t(text.size()));
-    return digest->GetDigest().StdString();
-}
-
 // A whole file, when it is there and one of those the program shares.
 bool ReadShared(const SV::String& file, std::string& text)
 {
@@ -95,7 +87,7 @@ bool WriteShared(const SV::String& file, const std::string& text)
 // SHA-256 of the text; empty when it cannot sign.
 std::string RegistrarSignature(const MessageSigner& registrar, const std::string& text)
 {
-    return registrar.Sign(SV::String(Sha256Hex(text))).StdString();
+    return registrar.Sign(SV::String(VexaCrypto::Sha256Hex(text))).StdString();
 }
 
 // Whether the signature of the text verifies with the registration key of
@@ -107,7 +99,7 @@ bool VerifiesWithRegistry(const std::string& text, const std::string& signature)
     const std::unique_ptr<MessageVerifier> verifier =
         VexaCrypto::CreateVerifier(registry->GetKey().GetStr());
     return verifier && !signature.empty() &&
-           verifier->Verify(SV::String(Sha256Hex(text)), SV::String(signature));
+           verifier->Verify(SV::String(VexaCrypto::Sha256Hex(text)), SV::String(signature));
 }
 
 // The key file: "name=value" lines.
@@ -289,28 +281,40 @@ SV::String GlpVersionBook::KeyOf(const SV::String& evaluation)
     return digest->GetDigest().Copy(0, 16);
 }
 
-GlpVersionBook::State GlpVersionBook::Check() const
+namespace {
+
+// The book's state, with its key and its body (the group of versions) as
+// checked, so that what is used is what was read once and checked.
+GlpVersionBook::State LoadBook(const SV::String& file, const SV::String& keyFile, BookKey& key,
+                               std::string& body)
 {
-    if (!IsValid()) return BOOK_NONE;
-    const SV::String keyFile = GetKeyFile();
-    const bool book = Exists(m_file), hasKey = Exists(keyFile);
-    if (!book && !hasKey) return BOOK_NONE;
-    std::string keyText, text, body, mac;
-    BookKey key;
+    const bool book = Exists(file), hasKey = Exists(keyFile);
+    if (!book && !hasKey) return GlpVersionBook::BOOK_NONE;
+    std::string keyText, text, mac;
     if (!hasKey || !Win::IsSharedFileTrusted(keyFile.GetStr()) || !ReadShared(keyFile, keyText) ||
         !BookKey::Parse(keyText, key))
-        return book ? BOOK_CHANGED : BOOK_MISSING;
-    if (!key.IsConfirmed()) return BOOK_UNCONFIRMED;
-    if (!book) return BOOK_MISSING;
-    if (!ReadShared(m_file, text) || !SplitBook(text, body, mac) || Mac(key.key, body) != mac)
-        return BOOK_CHANGED;
-    if (mac == key.book) return BOOK_OK;
-    if (mac != key.next) return BOOK_CHANGED;
+        return book ? GlpVersionBook::BOOK_CHANGED : GlpVersionBook::BOOK_MISSING;
+    if (!key.IsConfirmed()) return GlpVersionBook::BOOK_UNCONFIRMED;
+    if (!book) return GlpVersionBook::BOOK_MISSING;
+    if (!ReadShared(file, text) || !SplitBook(text, body, mac) || Mac(key.key, body) != mac)
+        return GlpVersionBook::BOOK_CHANGED;
+    if (mac == key.book) return GlpVersionBook::BOOK_OK;
+    if (mac != key.next) return GlpVersionBook::BOOK_CHANGED;
     // A write cut after the book took its name: finished now.
     key.book = mac;
     key.next.clear();
     (void)WriteShared(keyFile, key.Format());
-    return BOOK_OK;
+    return GlpVersionBook::BOOK_OK;
+}
+
+} // namespace
+
+GlpVersionBook::State GlpVersionBook::Check() const
+{
+    if (!IsValid()) return BOOK_NONE;
+    BookKey key;
+    std::string body;
+    return LoadBook(m_file, GetKeyFile(), key, body);
 }
 
 SV::String GlpVersionBook::StateText(State state)
@@ -330,9 +334,9 @@ SV::String GlpVersionBook::StateText(State state)
 
 bool GlpVersionBook::Find(const SV::String& key, GlpVersion& out) const
 {
-    std::string text, body, mac;
-    if (Check() != BOOK_OK || !ReadShared(m_file, text) || !SplitBook(text, body, mac))
-        return false;
+    BookKey bookKey;
+    std::string body;
+    if (!IsValid() || LoadBook(m_file, GetKeyFile(), bookKey, body) != BOOK_OK) return false;
     const std::map<std::string, std::string> versions = Versions(body);
     const auto it = versions.find(key.StdString());
     return it != versions.end() && out.Parse(SV::String(it->second));
@@ -341,16 +345,16 @@ bool GlpVersionBook::Find(const SV::String& key, GlpVersion& out) const
 bool GlpVersionBook::Record(const SV::String& key, const GlpVersion& version) const
 {
     if (!IsValid() || key.IsEmpty()) return false;
-    if (Check() != BOOK_OK && (SigningKeys::GetRegistry() || !Start(nullptr, SV::String())))
-        return false;
-    std::string keyText, text, body, mac;
+    const SV::String keyFile = GetKeyFile();
     BookKey bookKey;
-    if (!ReadShared(GetKeyFile(), keyText) || !BookKey::Parse(keyText, bookKey) ||
-        !ReadShared(m_file, text) || !SplitBook(text, body, mac))
+    std::string body;
+    if (LoadBook(m_file, keyFile, bookKey, body) != BOOK_OK &&
+        (SigningKeys::GetRegistry() || !Start(nullptr, SV::String()) ||
+         LoadBook(m_file, keyFile, bookKey, body) != BOOK_OK))
         return false;
     std::map<std::string, std::string> versions = Versions(body);
     versions[key.StdString()] = version.Format().StdString();
-    return WriteBook(m_file, GetKeyFile(), bookKey, versions);
+    return WriteBook(m_file, keyFile, bookKey, versions);
 }
 
 bool GlpVersionBook::Start(const MessageSigner* registrar, const SV::String& login) const
@@ -387,7 +391,8 @@ std::string SealedLines(const SV::String& settings, const std::string& login,
                         const std::string& moment)
 {
     std::string bytes;
-    const std::string digest = ReadShared(settings, bytes) ? Sha256Hex(bytes) : std::string();
+    const std::string digest =
+        ReadShared(settings, bytes) ? VexaCrypto::Sha256Hex(bytes) : std::string();
     return std::string(SETTINGS_SEAL) + "\n" + SV::DirEntry(settings).GetName().StdString() + "\n" +
            digest + "\n" + login + "\n" + moment;
 }

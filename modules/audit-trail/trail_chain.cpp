@@ -73,6 +73,10 @@ TrailChainCheck CheckTrailChain(AuditTrailFile& trail, int32_t last)
     std::set<int32_t> listed;
     int32_t covered = 0, previous = 0;
     int64_t latest = std::numeric_limits<int64_t>::min();
+    // The installation's keys and each user's looked-up ones, read once for
+    // the whole trail.
+    std::unique_ptr<MessageVerifier> installationKeys;
+    std::map<std::string, std::unique_ptr<MessageVerifier>> userKeys;
     const auto fail = [&](const SV::String& problem) {
         result.error = XERR_INTEGRITY;
         result.problem = problem;
@@ -94,13 +98,16 @@ TrailChainCheck CheckTrailChain(AuditTrailFile& trail, int32_t last)
         const SV::String& login = e.GetSigner();
         const int64_t moment = e.GetUtcMoment();
         VexaCrypto::AnyVerifier valid, any;
+        const MessageVerifier* verifier = &valid;
         bool counts = false;
         if (login == installation) {
             // The account's key vouches for nobody while users sign with
             // keys of their own.
-            for (auto& v : SigningKeys().CreateVerifiers())
-                valid.Add(std::move(v));
             counts = !registry && !SigningKeys::GetUserSigner();
+            if (counts && !installationKeys)
+                installationKeys =
+                    std::make_unique<VexaCrypto::AnyVerifier>(SigningKeys().CreateVerifiers());
+            verifier = installationKeys.get();
         } else if (registry) {
             auto it = users.find(login.StdString());
             if (it == users.end())
@@ -118,13 +125,17 @@ TrailChainCheck CheckTrailChain(AuditTrailFile& trail, int32_t last)
                 }
             counts = user.certified && ours;
         } else {
-            if (auto v = SigningKeys().CreateVerifierOf(login)) valid.Add(std::move(v));
+            auto it = userKeys.find(login.StdString());
+            if (it == userKeys.end())
+                it = userKeys.emplace(login.StdString(), SigningKeys().CreateVerifierOf(login))
+                         .first;
+            verifier = it->second.get();
             // Saves that name a registration key need the user database
             // that has it.
             if (!e.GetCertifier().IsEmpty()) result.foreign = true;
             counts = e.GetCertifier().IsEmpty();
         }
-        if (counts && !trail.ChainVerifies(n, valid)) {
+        if (counts && !(verifier && trail.ChainVerifies(n, *verifier))) {
             if (!any.IsEmpty() && trail.ChainVerifies(n, any))
                 return fail(SignedText(e, n) + " is signed with a key retired before it.");
             return fail(SignedText(e, n) + " no longer verifies.");
