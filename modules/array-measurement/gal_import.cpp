@@ -11,7 +11,9 @@
 #include "base/geometry/rounding.h"
 #include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
+#include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/x_control.h"
 #include "image/bitmap/output_view.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
@@ -166,8 +168,25 @@ bool LoadArrayTemplateCommand::PlaceTemplate(GridTemplateData& data)
     auto* master = dynamic_cast<OutputView*>(evaluation.GetDocData(evaluation.GetMasterId()));
     XDocWin* window = evaluation.GetDocWindow(evaluation.GetMasterId());
     if (!table || !master || !window) return false;
+    ShowPlacementPanels();
     (void)data.EditTemplate(master->GetOutput(), table->GetOverlayHandler(), window);
     return true;
+}
+
+void LoadArrayTemplateCommand::ShowPlacementPanels()
+{
+    // The placement's fields are panels of the definition and measurement
+    // controls: with neither shown, the definition control opens, as if
+    // chosen from the Evaluation menu.
+    XApp* app = XApp::Get();
+    if (!app) return;
+    const XControl* active = app->ActiveXCtl();
+    if (active && active->IsVisible() &&
+        (active == app->XCtlAtXId(XID_ARRAY_DEFINITION) ||
+         active == app->XCtlAtXId(XID_ARRAY_MEASUREMENT)))
+        return;
+    if (XControl* definition = app->XCtlAtXId(XID_ARRAY_DEFINITION))
+        (void)app->AcquireXCtl(definition->GetFirstMenuId());
 }
 
 bool LoadArrayTemplateCommand::DoAction()

@@ -75,6 +75,9 @@ protected:
     // the array part's overlay handler; false without the array part, the
     // master part or the master window.
     bool PlaceTemplate(GridTemplateData& data);
+    // The definition control opened unless it or the measurement control
+    // (which show the placement's fields) is shown.
+    static void ShowPlacementPanels();
 };
 
 class ImportGenePixArrayListCommand : public LoadArrayTemplateCommand

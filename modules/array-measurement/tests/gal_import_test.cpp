@@ -12,7 +12,9 @@
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/grid_template_data.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "modules/array-measurement/array_definition_control.h"
 #include "modules/array-measurement/gal_import.h"
+#include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "overlay/tests/editor_test_util.h"
 #include "testing/run_program.h"
@@ -508,6 +510,39 @@ TEST_F(GenePixImport, ThePlacedTemplateLiesWhereTheGeneratorPutItsSpots)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("bad.gal"), std::string::npos) << messages[0];
     EXPECT_EQ(dynamic_cast<GridTemplateEditor*>(window->GetXEditor()), nullptr);
+}
+
+// Regression: with no array control shown, the import started the
+// placement with its fields nowhere to be seen until Array Definition was
+// chosen. The import opens the definition control, whose edit panel shows
+// the placement.
+TEST_F(GenePixImport, TheImportShowsThePlacementsFieldsInTheDefinitionControl)
+{
+    auto* control =
+        new ArrayDefinitionControl(DynamicLibrary(), "dezev510test", ArrayDefinitionControl::NAME);
+    app.GetXCtlList()->Append(control);
+    (void)control->InitMenuIds(9100);
+    const std::string path = m_dir / "raster.gal";
+    (void)WriteGal(path, "raster");
+    XData* data = SpotData();
+    ShowImage(data);
+    ImageOf(data)->GetOutput().SetPixelSize(0.04);
+    ASSERT_NE(app.ActiveXCtl(), control);
+    EXPECT_FALSE(doc->ImportDoc(*data, S(path), S("GenePix Array List")));
+    auto* window = data->GetDocWindow(XID_ARRAY_IMAGE);
+    auto* editor = dynamic_cast<GridTemplateEditor*>(window->GetXEditor());
+    ASSERT_NE(editor, nullptr) << "the placement runs";
+    EXPECT_EQ(app.ActiveXCtl(), control) << "the definition control opened";
+    EXPECT_TRUE(control->IsVisible());
+    PanelEditTemplate* edit = nullptr;
+    for (int i = 0; i < control->GetEditPanels().GetCount(); ++i)
+        if (auto* p = dynamic_cast<PanelEditTemplate*>(control->GetEditPanels().GetPanel(i)))
+            edit = p;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->IsVisible()) << "the placement's fields are shown";
+    EXPECT_EQ(edit->GetEditor(), editor);
+    editor->End(false);
+    control->Terminate();
 }
 
 } // namespace VEXA_UNITY_ID
