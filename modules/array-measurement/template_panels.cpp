@@ -472,7 +472,12 @@ void SubPanelTemplate::SetPositionInfo(const TemplatePositionInfo* info)
         diameter->SetFirst(diameter->GetMin());
         diameter->SetLast(diameter->GetMax());
         const int32_t spot = GeometryRounding::RoundHalfAway(2 * info->GetSpotRadius() + 1);
-        if (spot > 0) SetPixelValue(*diameter, spot, lx);
+        // Spots of no common diameter (blocks of different ones) leave the
+        // field empty rather than at its one-pixel minimum.
+        if (spot > 0)
+            SetPixelValue(*diameter, spot, lx);
+        else if (diameter->GetText().Len() != 0)
+            diameter->SetText(SV::String());
     }
 
     // A missing resolution shows as an empty field.
@@ -522,9 +527,11 @@ std::unique_ptr<TemplatePositionInfo> SubPanelTemplate::GetPositionInfo() const
     info->SetTemplateResolution(
         resolution(m_fields[FIELD_ARRAY_RES - 1], info->GetTemplateResolution()));
 
-    // The spots keep their own diameters unless the user gives them one.
+    // The spots keep their own diameters unless the user gives them one:
+    // the field shows them rounded to its unit, and after a new resolution
+    // in the unit before it.
     const TemplateField* diameter = m_fields[FIELD_DIAMETER - 1];
-    if (info->GetSpotRadius() >= 0 || diameter->IsUserEdited()) {
+    if (diameter->IsUserEdited() && diameter->GetText().Len() != 0) {
         // In the unit it is shown in, as the offsets.
         const double d = imageMissing ? LongToDouble(diameter->SV::NumericFormatter::GetValue(),
                                                      diameter->GetDecimalDigits())

@@ -501,6 +501,10 @@ TEST_F(TemplatePanels, ThePlacementFieldsInPixelsAndInMicrometres)
     sub.SetPositionInfo(&info);
     EXPECT_EQ(sub.GetUnitText(SubPanelTemplate::FIELD_X_OFFSET)->GetText(),
               XUnit::GetUnitString(XUNIT_UM));
+    // Regression: no common diameter showed the field's one-pixel minimum
+    // (42.3 µm here, "20" µm on 20 µm pixels) as if it were the spots'.
+    EXPECT_EQ(sub.GetField(SubPanelTemplate::FIELD_DIAMETER)->GetText().StdString(), "")
+        << "no diameter shown for spots of different diameters";
     EXPECT_EQ(sub.GetField(SubPanelTemplate::FIELD_IMAGE_RES)->GetValue(), 423);
     EXPECT_EQ(sub.GetField(SubPanelTemplate::FIELD_ARRAY_RES)->GetValue(), 200);
     auto* x = sub.GetField(SubPanelTemplate::FIELD_X_OFFSET);
