@@ -366,6 +366,16 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
             order[i] = placeOf[memo.sorted[i]];
         return true;
     }
+    // The order given, kept for the next sort by the column the same way.
+    auto remember = [&] {
+        memo.id = id;
+        memo.direction = direction;
+        memo.keys = std::move(bySpot);
+        memo.sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            memo.sorted[i] = uint32_t(rows[order[i]].GetData().Value() - 1);
+        return true;
+    };
     // Where every spot's serial indices are its own, a row's tuple orders
     // it by its number class and number, then by the place of its spot in
     // the serial order: one radix sort of the numbers over the spots laid
@@ -381,13 +391,7 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
         order.resize(n);
         for (size_t i = 0; i < n; ++i)
             order[direction < 0 ? n - 1 - i : i] = placeOf[keyed[i].second];
-        memo.id = id;
-        memo.direction = direction;
-        memo.keys = std::move(bySpot);
-        memo.sorted.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            memo.sorted[i] = uint32_t(rows[order[i]].GetData().Value() - 1);
-        return true;
+        return remember();
     }
     std::vector<Item> items(n);
     for (size_t p = 0; p < n; ++p) {
@@ -423,13 +427,7 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
         memo = SortMemo();
         return true;
     }
-    memo.id = id;
-    memo.direction = direction;
-    memo.keys = std::move(bySpot);
-    memo.sorted.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        memo.sorted[i] = uint32_t(rows[order[i]].GetData().Value() - 1);
-    return true;
+    return remember();
 }
 
 bool GridResultsReportInterface::SameTuple(const SortItem& a, const SortItem& b)
