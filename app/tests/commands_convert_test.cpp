@@ -140,9 +140,27 @@ TEST(ConvertNames, AreaNamesStayInsideTheChosenFolder)
         {"/d/scan", "Lane 1", "/d/scan_Lane 1.tif"},
         {"/d/scan.tif", "../../etc/x", "/d/scan_______etc_x.tif"},
         {"/d/scan.tif", "a\\b:c", "/d/scan_a_b_c.tif"},
+        {"/d/scan.v2.tif", "A", "/d/scan.v2_A.tif"},
+        {"/d/scan.v2.tif", "", "/d/scan.v2.tif"},
+        {"/d/scan.v2", "A", "/d/scan.v2_A.tif"},
+        {"/d/scan.TIFF", "A", "/d/scan_A.tif"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(DravonConversion::TiffName(c.chosen, c.area).GetStr(), c.expected) << c.area;
+}
+
+TEST(ConvertNames, RegressionEveryAreaGetsAFileOfItsOwn)
+{
+    // Names equal once cleaned ("a/b", "a_b") or equal, and an area named
+    // like another's numbered file, each get their own file in area order.
+    const std::vector<SV::String> areas = {"a/b", "a_b", "", "a_b", "", "a_b_2", "A_B"};
+    std::vector<std::string> got;
+    for (const SV::String& p : DravonConversion::TiffNames("/d/scan.v2.tif", areas))
+        got.push_back(p.StdString());
+    EXPECT_EQ(
+        got, (std::vector<std::string>{"/d/scan.v2_a_b.tif", "/d/scan.v2_a_b_2.tif",
+                                       "/d/scan.v2.tif", "/d/scan.v2_a_b_3.tif", "/d/scan.v2_2.tif",
+                                       "/d/scan.v2_a_b_2_2.tif", "/d/scan.v2_A_B_4.tif"}));
 }
 
 TEST(ConvertNames, StoredPixelSizeIsLimited)
