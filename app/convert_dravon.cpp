@@ -65,15 +65,44 @@ SV::String SafeAreaName(const SV::String& name)
 
 SV::String TiffName(const SV::String& chosen, const SV::String& areaName)
 {
+    // The name before its last extension is the base, dots and all, so that
+    // "scan.v2.tif" gives "scan.v2_A.tif" beside "scan.v2.tif"; an extension
+    // other than "tif" belongs to the name ("scan.v2" gives "scan.v2.tif").
     SV::DirEntry entry(chosen);
-    if (!areaName.IsEmpty()) entry.ChangeBase(entry.GetBase() + "_" + SafeAreaName(areaName));
-    entry.ChangeExtension("tif");
+    SV::String stem = entry.GetName();
+    const SV::String extension = entry.GetExtension();
+    if (extension.IEquals("tif") || extension.IEquals("tiff"))
+        stem = stem.Copy(0, uint16_t(stem.Len() - extension.Len() - 1));
+    if (!areaName.IsEmpty()) stem += "_" + SafeAreaName(areaName);
+    entry.ChangeName(stem + ".tif");
     return entry.GetFull();
+}
+
+std::vector<SV::String> TiffNames(const SV::String& chosen,
+                                  const std::vector<SV::String>& areaNames)
+{
+    std::vector<SV::String> paths;
+    for (const SV::String& name : areaNames) {
+        const SV::String plain = TiffName(chosen, name);
+        SV::String path = plain;
+        // A name another area has taken (case aside: the folder may be a
+        // share that ignores it) gets the first free number.
+        const auto taken = [&paths](const SV::String& p) {
+            return std::any_of(paths.begin(), paths.end(),
+                               [&p](const SV::String& q) { return q.IEquals(p); });
+        };
+        for (int n = 2; taken(path); ++n)
+            path = plain.Copy(0, uint16_t(plain.Len() - 4)) + "_" + SV::String(n) + ".tif";
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 int32_t PixelSizeSetting(const SV::String& text)
 {
-    return std::clamp<int32_t>(int32_t(std::strtol(text.GetStr(), nullptr, 10)), 20, 200);
+    // Limited before it is narrowed: a size beyond 32 bits (which strtoll
+    // saturates) was cut to something between the limits.
+    return int32_t(std::clamp<long long>(std::strtoll(text.GetStr(), nullptr, 10), 20, 200));
 }
 
 } // namespace DravonConversion
@@ -144,8 +173,12 @@ bool VexaApp::ConvertListModeData()
     std::vector<SV::String> written;
     if (!e) {
         ConversionStep step(window, "Saving TIFF images...", int32_t(areas.size()));
+        std::vector<SV::String> names;
+        for (const auto& area : areas)
+            names.push_back(area->name);
+        const std::vector<SV::String> paths = DravonConversion::TiffNames(target, names);
         for (size_t i = 0; i < areas.size() && !e; ++i) {
-            const SV::String path = DravonConversion::TiffName(target, areas[i]->name);
+            const SV::String& path = paths[i];
             written.push_back(path);
             e = Dravon::SaveDravonTIFF(path, *areas[i], meta, options);
             step.Progress().Progress(int32_t(i + 1), nullptr);

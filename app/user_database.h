@@ -356,7 +356,6 @@ private:
         error_ = code;
         return code;
     }
-    bool WriteHeader(int handle) const;
 
     int32_t error_ = 0;
     SV::String path_;

@@ -140,17 +140,49 @@ TEST(ConvertNames, AreaNamesStayInsideTheChosenFolder)
         {"/d/scan", "Lane 1", "/d/scan_Lane 1.tif"},
         {"/d/scan.tif", "../../etc/x", "/d/scan_______etc_x.tif"},
         {"/d/scan.tif", "a\\b:c", "/d/scan_a_b_c.tif"},
+        {"/d/scan.v2.tif", "A", "/d/scan.v2_A.tif"},
+        {"/d/scan.v2.tif", "", "/d/scan.v2.tif"},
+        {"/d/scan.v2", "A", "/d/scan.v2_A.tif"},
+        {"/d/scan.TIFF", "A", "/d/scan_A.tif"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(DravonConversion::TiffName(c.chosen, c.area).GetStr(), c.expected) << c.area;
 }
 
+TEST(ConvertNames, RegressionEveryAreaGetsAFileOfItsOwn)
+{
+    // Names equal once cleaned ("a/b", "a_b") or equal, and an area named
+    // like another's numbered file, each get their own file in area order.
+    const std::vector<SV::String> areas = {"a/b", "a_b", "", "a_b", "", "a_b_2", "A_B"};
+    std::vector<std::string> got;
+    for (const SV::String& p : DravonConversion::TiffNames("/d/scan.v2.tif", areas))
+        got.push_back(p.StdString());
+    EXPECT_EQ(
+        got, (std::vector<std::string>{"/d/scan.v2_a_b.tif", "/d/scan.v2_a_b_2.tif",
+                                       "/d/scan.v2.tif", "/d/scan.v2_a_b_3.tif", "/d/scan.v2_2.tif",
+                                       "/d/scan.v2_a_b_2_2.tif", "/d/scan.v2_A_B_4.tif"}));
+}
+
 TEST(ConvertNames, StoredPixelSizeIsLimited)
 {
-    // 10 is used as 20, 500 as 200, 50 as it is.
-    EXPECT_EQ(DravonConversion::PixelSizeSetting("10"), 20);
-    EXPECT_EQ(DravonConversion::PixelSizeSetting("500"), 200);
-    EXPECT_EQ(DravonConversion::PixelSizeSetting("50"), 50);
+    // 10 is used as 20, 500 as 200, 50 as it is. A size beyond 32 bits was
+    // cut to them before it was limited ("4294967396" gave 100): every size
+    // above 200 is 200, every one below 20 is 20.
+    const struct
+    {
+        const char* stored;
+        int32_t used;
+    } cases[] = {
+        {"10", 20},          {"500", 200},
+        {"50", 50},          {"20", 20},
+        {"200", 200},        {"2147483647", 200},
+        {"2147483648", 200}, {"4294967296", 200},
+        {"4294967396", 200}, {"99999999999999999999", 200},
+        {"-2147483649", 20}, {"-99999999999999999999", 20},
+        {"-5", 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DravonConversion::PixelSizeSetting(c.stored), c.used) << c.stored;
 }
 
 TEST_F(ConvertCommand, MeasurementBecomesTiffImagesThatAreOpened)

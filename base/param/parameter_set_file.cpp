@@ -49,9 +49,10 @@ SV::String Extension(const SV::String& category)
 
 SV::String ParameterSetFile::GetFileName(const SV::String& name) const
 {
+    // The category is appended, not put in place of an extension: a name's
+    // own dots stay, so "v1.2" and "v1.3" are two sets.
     SV::DirEntry entry(m_folder);
-    entry += SV::DirEntry(SafeName(name));
-    entry.ChangeExtension(Extension(m_category), '.');
+    entry += SV::DirEntry(SafeName(name) + "." + Extension(m_category));
     return entry.IsValid() ? entry.GetFull() : SV::String();
 }
 
@@ -61,10 +62,14 @@ void ParameterSetFile::List(ParameterDescriptorList& list) const
     pattern += SV::DirEntry("*.*");
     pattern.ChangeExtension(Extension(m_category), '.');
     const SV::Dir dir(pattern, SV::FSYS_KIND_ALL);
+    const uint16_t suffix = uint16_t(Extension(m_category).Len() + 1);
     for (uint16_t i = 0; i < dir.Count(); ++i) {
         const SV::DirEntry& entry = dir[i];
+        // The set's name is the file name without ".category.set" (the
+        // pattern matched that ending without regard to case).
+        const SV::String fileName = entry.GetName();
         UniqueDescriptorParameter descriptor;
-        descriptor.SetName(entry.GetBase('.'));
+        descriptor.SetName(fileName.Copy(0, uint16_t(fileName.Len() - suffix)));
         SetDescriptionLoader reader(descriptor);
         XLoader loader(entry.GetFull().GetStr(), XLOAD_LOAD, nullptr, nullptr, nullptr, 1);
         if (loader.IsOK() && loader.Read(&reader) == XERR_NONE)

@@ -210,9 +210,9 @@ bool WorkTableFile::WriteTable(const WorkNameTable& table) const
     return ok;
 }
 
-void WorkTableFile::RemoveTable(const SV::String& title, const SV::String& master) const
+bool WorkTableFile::RemoveTable(const SV::String& title, const SV::String& master) const
 {
-    if (m_file.IsEmpty()) return;
+    if (m_file.IsEmpty()) return true;
     SV::Config config(m_file);
     config.SetGroup(m_group);
     const uint32_t n = ReadCount(config, SV::String("tableCount"));
@@ -221,24 +221,29 @@ void WorkTableFile::RemoveTable(const SV::String& title, const SV::String& maste
         const SV::String t = config.ReadKey(Slot("t", i)), m = config.ReadKey(Slot("m", i));
         if (!removed) {
             if (t != title || m != master) continue;
-            (void)config.DeleteKey(Slot("t", i));
+            // Every change writes the file: the first that fails stops the
+            // removal before anything later is moved.
+            if (!config.DeleteKey(Slot("t", i))) return false;
             (void)config.DeleteKey(Slot("m", i));
             (void)config.DeleteGroup(WorkNameTable::MakeKey(t, m));
             config.SetGroup(m_group);
-            WriteNumber(config, SV::String("tableCount"), n - 1);
+            if (!config.WriteKey(SV::String("tableCount"), StringUtil::StringPrintf("%u", n - 1)))
+                return false;
             removed = true;
             continue;
         }
-        (void)config.DeleteKey(Slot("t", i));
-        (void)config.WriteKey(Slot("t", i - 1), t);
-        (void)config.DeleteKey(Slot("m", i));
-        if (!m.IsEmpty()) (void)config.WriteKey(Slot("m", i - 1), m);
+        bool ok = config.DeleteKey(Slot("t", i));
+        ok = config.WriteKey(Slot("t", i - 1), t) && ok;
+        ok = config.DeleteKey(Slot("m", i)) && ok;
+        if (!m.IsEmpty()) ok = config.WriteKey(Slot("m", i - 1), m) && ok;
+        if (!ok) return false;
     }
+    return true;
 }
 
-void WorkTableFile::UpdateMasterNameTable(const MasterNameTable& master) const
+bool WorkTableFile::UpdateMasterNameTable(const MasterNameTable& master) const
 {
-    if (m_file.IsEmpty()) return;
+    if (m_file.IsEmpty()) return true;
     const SV::String descriptor = master.GetDescriptorAsString();
     uint32_t n = 0;
     {
@@ -262,11 +267,14 @@ void WorkTableFile::UpdateMasterNameTable(const MasterNameTable& master) const
             ++i;
             continue;
         }
+        // The removal moves the next slot into slot i, so i stays; a file
+        // that cannot be written would keep the stale table there for ever.
         WorkNameTable table;
         ReadTable(t, m, table);
-        RemoveTable(t, m);
+        if (!RemoveTable(t, m)) return false;
         (void)master.MakeCoherentNameTable(table);
         table.SetMasterDescriptor(descriptor);
-        (void)WriteTable(table);
+        if (!WriteTable(table)) return false;
     }
+    return true;
 }

@@ -95,12 +95,13 @@ public:
     // file cannot be written.
     bool WriteTable(const WorkNameTable& table) const;
     // The slot of that pair and its group go, later slots move down; nothing
-    // when no slot matches.
-    void RemoveTable(const SV::String& title, const SV::String& master) const;
+    // when no slot matches. False when the file could not be written.
+    bool RemoveTable(const SV::String& title, const SV::String& master) const;
     // Every bound table whose master descriptor differs from the master's
     // is made coherent with it and stored again under its descriptor, as
-    // the last slot; free tables stay.
-    void UpdateMasterNameTable(const MasterNameTable& master) const;
+    // the last slot; free tables stay. False, at the first table that
+    // could not be removed or stored, when the file cannot be written.
+    bool UpdateMasterNameTable(const MasterNameTable& master) const;
 
     // "%03d" of the slot or entry number, wider beyond 999.
     static SV::String Slot(const char* prefix, uint32_t index);

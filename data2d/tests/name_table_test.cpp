@@ -6,6 +6,7 @@
 #include "data2d/names/work_name_table.h"
 #include "image/tests/image_test_util.h"
 #include "platform/win/crt_rand.h"
+#include "testing/read_only.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,28 @@ TEST_F(NameTableFile, RebindingMovesStaleTablesToTheEndWithTheMastersIds)
     file.ReadTable("Cur", S(d), cur);
     EXPECT_FALSE(master.MakeCoherentNameTable(cur));
     EXPECT_EQ(Names(cur), (std::vector<std::string>{"Heart=H2"}));
+}
+
+TEST_F(NameTableFile, RegressionRebindingAReadOnlyFileStopsAndSaysSo)
+{
+    // A stale table that cannot be removed stayed in its slot, and the walk
+    // looked at that slot for ever: on a file that cannot be written the
+    // rebinding ends at once with false and the file is as it was.
+    MasterNameTable master;
+    master.SetName("Organs");
+    master.push_back(Entry("Liver", "L7"));
+    PythonWrites(std::string(kGroup) +
+                 ";tableCount=2;t001=Old;m001=OLD;t002=Free|OLD.Old;Count=1;n001=Liver;i001=X|"
+                 "Free;Count=1;n001=Bone;i001=");
+    const std::string before = PythonReads();
+    WorkTableFile file = File();
+    EXPECT_EQ(VexaTest::RunWithoutWriteAccess(m_dir.Path(), 20,
+                                              [&] { return file.UpdateMasterNameTable(master); }),
+              0)
+        << "false at once (-1: still walking after 20 s)";
+    EXPECT_EQ(PythonReads(), before);
+    EXPECT_TRUE(file.UpdateMasterNameTable(master)) << "a writable file is rebound";
+    EXPECT_TRUE(file.HasTable("Old", master.GetDescriptorAsString()));
 }
 
 TEST_F(NameTableFile, DamagedCountsAndMissingFilesReadAsEmpty)

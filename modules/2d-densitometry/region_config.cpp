@@ -61,5 +61,6 @@ void AttachToMasterNameTable(WorkNameTable& table, bool attach)
 void UpdateNameTableFile()
 {
     if (GetNameTableFilePath().IsEmpty()) return;
-    GetNameTableFile().UpdateMasterNameTable(RegionMasterNameTable::Instance());
+    if (!GetNameTableFile().UpdateMasterNameTable(RegionMasterNameTable::Instance()))
+        ShowXErrorMessage(XERR_WRITE, GetNameTableFilePath().GetStr());
 }

@@ -38,5 +38,6 @@ bool LoadWorkNameTable(const SV::String& key, WorkNameTable& table, bool fromMas
 // text; otherwise its master descriptor emptied.
 void AttachToMasterNameTable(WorkNameTable& table, bool attach);
 // Rebinds every stored table to the current master table; nothing before
-// the check.
+// the check. A file that cannot be written stops it with error 10 naming
+// the file.
 void UpdateNameTableFile();

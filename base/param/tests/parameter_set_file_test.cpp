@@ -82,6 +82,35 @@ TEST(ParameterSetFile, NamesNeverLeaveTheFolder)
     EXPECT_EQ(list.GetParameterCount(), 6);
 }
 
+TEST(ParameterSetFile, RegressionNamesWithDotsAreSetsOfTheirOwn)
+{
+    // "v1.2" and "v1.3" both went to v1.Export.set, the second replacing
+    // the first, and listed as one set "v1": a name keeps its dots.
+    TempDir dir;
+    const ParameterSetFile files(dir.Path().c_str(), "Export");
+    const char* names[] = {"v1.2", "v1.3", "v1", "a.b.c", "trailing."};
+    int32_t quality = 10;
+    for (const char* name : names)
+        ASSERT_EQ(files.Write(name, MakeSet(name, ++quality)), 0) << name;
+    EXPECT_EQ(files.GetFileName("v1.2"), (dir / "v1.2.Export.set").c_str());
+    ParameterDescriptorList list;
+    files.List(list);
+    ASSERT_EQ(list.GetParameterCount(), 5);
+    quality = 10;
+    for (const char* name : names) {
+        const UniqueDescriptorParameter d = list.GetDescriptorParameter(name);
+        ASSERT_TRUE(d.HasData()) << name;
+        EXPECT_EQ(d.GetName(), name) << "the data name is the whole set name";
+        ParameterSet loaded = MakeSet("", 1);
+        EXPECT_EQ(files.Read(d.GetName(), loaded), 0) << name;
+        EXPECT_EQ(Export(loaded.GetParameterForId(30)).Quality(), ++quality) << name;
+    }
+    EXPECT_EQ(files.Remove(list.GetDescriptorParameter("v1.2")), 0);
+    EXPECT_FALSE(Exists(dir / "v1.2.Export.set"));
+    EXPECT_TRUE(Exists(dir / "v1.3.Export.set"));
+    EXPECT_TRUE(Exists(dir / "v1.Export.set"));
+}
+
 TEST(ParameterSetFile, UnusableNameReportsAnError)
 {
     TempDir dir;

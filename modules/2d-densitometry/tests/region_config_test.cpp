@@ -11,6 +11,7 @@
 #include "modules/2d-densitometry/region_config.h"
 #include "modules/2d-densitometry/region_texts.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "testing/read_only.h"
 #include "testing/source_dir.h"
 #include "testing/temp_folder.h"
 
@@ -154,6 +155,35 @@ TEST_F(RegionConfig, LoadingBindingAndUnbinding)
     UpdateNameTableFile();
     EXPECT_TRUE(GetNameTableFile().HasTable("Bound", master.GetDescriptorAsString()));
     EXPECT_FALSE(GetNameTableFile().HasTable("Bound", "OTHER"));
+}
+
+TEST_F(RegionConfig, RegressionRebindingANameTableFileThatCannotBeWrittenSaysWhichFile)
+{
+    // "Master Nametable..." on a read-only share froze the program in the
+    // rebinding walk; it now stops with error 10 naming the file.
+    CheckRegionConfigFiles(app.GetConfigPath(), 5100);
+    RegionMasterNameTable::Instance().SetName("Organs");
+    WorkNameTable bound;
+    bound.SetTitle("Bound");
+    bound.SetMasterDescriptor("OTHER");
+    bound.GetEntries().push_back(Entry("Liver", ""));
+    ASSERT_TRUE(GetNameTableFile().WriteTable(bound));
+    const std::string before = ReadText(config + "/d2-name.tbl");
+    const std::string expected = "Error writing file " + config + "/d2-name.tbl";
+    EXPECT_EQ(VexaTest::RunWithoutWriteAccess(config, 20,
+                                              [&] {
+                                                  std::vector<std::string> shown;
+                                                  SV::DialogTestHook::Answers answers;
+                                                  answers.OnMessage([&](const SV::MessageInfo& m) {
+                                                      shown.push_back(m.aText.StdString());
+                                                      return SV::RET_OK;
+                                                  });
+                                                  UpdateNameTableFile();
+                                                  return shown == std::vector{expected} ? 0 : 1;
+                                              }),
+              0)
+        << "one error naming the file (-1: still walking after 20 s)";
+    EXPECT_EQ(ReadText(config + "/d2-name.tbl"), before);
 }
 
 TEST_F(RegionConfig, TextsAndTheQuantityOfTheStudy)
