@@ -273,6 +273,12 @@ public:
 //   let the likelihood fall without bound along the ray t · (a, b)): f
 //   must rise by more than 1e-3 when every parameter is doubled and when
 //   it is halved, else the code is VSN_RUNAWAY.
+// - A fit from the own start (offsets 0, scales 1 / IQR) that runs away
+//   is tried again from each channel's robust scale and offset (b = 1 /
+//   mad, a = -median / mad, R's mad): the likelihood may have a minimum
+//   inside that the own start misses. The second fit counts when it ends
+//   on such a minimum below where the first one stopped; otherwise the code
+//   is VSN_RUNAWAY (or the second fit's failing code).
 class ReferenceDotsVarianceStabilisation : public ReferenceDotsNormalizator
 {
 public:
