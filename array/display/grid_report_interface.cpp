@@ -289,7 +289,7 @@ ValuesEntry FormValuesEntry(int id, double f, const GridDotValues& v)
     case 60:
         return put(normalized, v.GetReference());
     case 50:
-        if (v.GetDeviation() < kReportUndefined && integrated) {
+        if (v.GetDeviation() < kReportUndefined && integrated && !v.HasNoBkgPixels()) {
             const double r = v.GetIntegralPerAreaMinusBkg();
             return std::abs(r) > 1e-10 ? put(true, std::abs(v.GetDeviation() * 100 / r))
                                        : ValuesEntry{ValuesEntry::NOT_DEFINED, 0};

@@ -194,8 +194,9 @@ public:
 protected:
     // The spot is integrated and its value defined in every channel.
     bool IsComplete(const GridDot& dot) const;
-    // Some channel of the spot was integrated over no pixel: it takes no
-    // part in the reference of its entry.
+    // Some channel of the spot was integrated over no pixel, or its signal
+    // is corrected by a background of no pixel: it takes no part in the
+    // reference of its entry.
     bool HasNoPixels(const GridDot& dot) const;
     double ValueOf(const GridDot& dot, short channel) const
     {
