@@ -47,6 +47,10 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
         switch (code / DETAIL) {
         case 7:
             text += "file open error";
+            if (database) {
+                SV::String advice = XUserDatabase::SharedFileAdvice(database->GetDBFileName());
+                if (!advice.IsEmpty()) text += "\r\n\r\n" + advice.ConvertLineEnd(SV::LINEEND_CRLF);
+            }
             break;
         case 9:
             text += "file read error";
@@ -65,6 +69,33 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
             break;
         case 20:
             text += "its key file cannot be used";
+            if (database) {
+                SV::String advice = XUserDatabase::SharedFileAdvice(database->GetKeyFileName());
+                if (!advice.IsEmpty()) text += "\r\n\r\n" + advice.ConvertLineEnd(SV::LINEEND_CRLF);
+            }
+            break;
+        case 21:
+            text += "its registration key is not the one this installation pins for it";
+            if (database) {
+                const SV::String& found = database->GetFoundFingerprint();
+                text += "\r\n\r\nRegistration key of the file: " +
+                        (found.IsEmpty() ? SV::String("none") : found) + "\r\nPinned in " +
+                        XUserDatabase::GetPinFile() + ": " +
+                        (database->IsPinUnreadable() ? SV::String("(the file cannot be read)")
+                                                     : database->GetPinnedFingerprint()) +
+                        "\r\n\r\nThe user registration was made anew or changed outside the "
+                        "program: restore the user database and its key file from a backup.";
+            }
+            break;
+        case 22:
+            text += "this installation pins its registration key";
+            if (database)
+                text += "\r\n\r\nPinned in " + XUserDatabase::GetPinFile() + ": " +
+                        database->GetPinnedFingerprint() +
+                        "\r\n\r\nA new registration key cannot be made while the installation "
+                        "pins this one: restore the user database and its key file from a "
+                        "backup, or have root remove the database's line from the pin file "
+                        "first.";
             break;
         default:
             break;
