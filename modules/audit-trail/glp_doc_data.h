@@ -8,6 +8,10 @@
 // evaluation holds. The part also keeps the trail beside the evaluation
 // open while the evaluation is open, lists the trail's properties and, on
 // closing, finishes the evaluation in the trail when its settings say so.
+// Its code lies in four files: its life (glp_doc_data.cpp), the link of a
+// save and an open (glp_doc_link.cpp), what it writes into the trail
+// (glp_doc_recording.cpp), and what the record trusts at opening and what
+// it tells (glp_doc_trust.cpp).
 //
 // The trail beside an evaluation is the evaluation's path with the
 // extension "vlf" for a "vdx" file (without regard to case), "vl~" for any

@@ -325,34 +325,37 @@ TEST_F(GlpChain, EntriesNobodyVouchedForStayUnverifiedInEveryLaterSave)
 TEST_F(GlpChain, SavesCertifiedByAnotherRegistrationAreTold)
 {
     // A database and its key replaced by a pair made elsewhere (its own
-    // Administrator, a namesake jdoe): the saves name another
-    // registration key; opened read only, and so where no registration
-    // certifies at all.
+    // Administrator, the same jdoe and mroe with their keys): the
+    // evaluation's own signature is jdoe's, whom both certify, but its
+    // saves name another registration key. Opened read only, and so where
+    // no registration certifies at all (the user database lists the same
+    // keys).
     ThreeSaves();
     auto other = std::make_shared<TestRegistry>(OTHER_REGISTRATION);
-    other->Certify("jdoe", "John Doe", {{KeyOf(FORGER).publicHex, 0, 0}});
+    other->Certify("jdoe", "John Doe", {{KeyOf(JDOE).publicHex, 0, 0}});
     other->Certify("mroe", "Mary Roe", {{KeyOf(MROE).publicHex, 0, 0}});
+    SigningKeys::SetUserKeyLookup([](const SV::String& login) {
+        return std::vector<SV::String>{KeyOf(login == SV::String("mroe") ? MROE : JDOE).publicHex};
+    });
     for (const bool none : {false, true}) {
         SCOPED_TRACE(none);
         SigningKeys::SetRegistry(none ? nullptr : other);
-        SigningKeys::SetUserSigner(S("jdoe"), S("John Doe"), SignerOf(FORGER),
+        SigningKeys::SetUserSigner(S("jdoe"), S("John Doe"), SignerOf(JDOE),
                                    none ? SV::String() : other->GetFingerprint());
         w.messages.clear();
         XData* data = nullptr;
-        const XERROR opened = w.Open(file, &data);
-        if (opened != XERR_NONE) {
-            // The file's signature itself names no key this registration
-            // has: refused outright.
-            EXPECT_EQ(opened, XERR_SIGNATURE);
-            continue;
-        }
+        ASSERT_EQ(w.Open(file, &data), XERR_NONE);
         ASSERT_FALSE(w.messages.empty());
-        EXPECT_NE(w.messages[0].find("is signed by users of another user registration"),
+        EXPECT_NE(w.messages[0].find("gel.vdx\nis signed by users of another user registration"),
                   std::string::npos)
             << w.messages[0];
-        EXPECT_FALSE(GlpWorld::Change(*data, "Hue changed"));
+        EXPECT_FALSE(GlpWorld::Change(*data, "Hue changed")) << "read only";
+        const std::string before = Bytes(file);
+        EXPECT_FALSE(w.Save(*data, file));
+        EXPECT_EQ(Bytes(file), before);
         GlpWorld::Close(data);
     }
+    SigningKeys::SetUserKeyLookup({});
 }
 
 TEST_F(GlpChain, TakingUpAnOlderVersionAsksForItsReason)

@@ -1,0 +1,282 @@
+// What the GxP record of an evaluation trusts when it is opened, and what
+// it tells: the trail against what the evaluation holds, the entries no
+// valid signature covers, why it is read only, and its version against the
+// version book.
+#include "modules/audit-trail/glp_doc_data.h"
+
+#include "base/time_util.h"
+#include "framework/app/x_app.h"
+#include "framework/files/signing_keys.h"
+#include "framework/files/x_file_commands.h"
+#include "modules/audit-trail/glp_doc.h"
+#include "modules/audit-trail/glp_doc_local.h"
+#include "modules/audit-trail/glp_info.h"
+#include "modules/audit-trail/glp_versions.h"
+#include "modules/audit-trail/trail_chain.h"
+#include "platform/sv/msgbox.h"
+
+#include <algorithm>
+
+using namespace GlpDocLocal;
+
+XERROR GlpDocData::Adopt(const SV::String& path, const Link& link)
+{
+    if (XERROR e = m_trail.CopyFrom(path)) return e;
+    if (link.hasStamp && link.stamp != m_trail.GetLinkStamp()) return XERR_BADDATA;
+    if (link.hasDigest && !(link.digest == m_trail.GetDigest())) return XERR_INTEGRITY;
+    if (!link.hasEntries) return XERR_NONE;
+    // Every entry the save covered, byte for byte.
+    const int32_t count = link.count, total = m_trail.GetEntryCount();
+    if (count < 1 || count > total || !(m_trail.ComputeEntriesDigest(count) == link.entriesDigest))
+        return XERR_INTEGRITY;
+    if (count == total) return XERR_NONE;
+    // Behind them only the closing entries, each out of the trail digest:
+    // the last of them signed (the chain check verifies it), or, as
+    // earlier versions wrote them, all in the name of the user whose key
+    // sealed them.
+    if (const XERROR moved = m_trail.GoToEntry(total);
+        moved == XERR_NONE || moved == XERR_NOTPROCESSED) {
+        const bool signedLast = m_trail.GetCurrentEntry().IsSigned();
+        (void)m_trail.GoToEntry(1);
+        if (signedLast) {
+            for (int32_t n = count + 1; n <= total; ++n)
+                if (!(m_trail.GetEntryFlagsOf(n) & AuditTrailEntry::FLAG_NO_DIGEST))
+                    return XERR_INTEGRITY;
+            return XERR_NONE;
+        }
+    }
+    const SV::String sealer = m_trail.GetSealer();
+    if (sealer.IsEmpty()) return XERR_INTEGRITY;
+    const bool installation = sealer == SV::String(SigningKeys::INSTALLATION);
+    XERROR e = XERR_NONE;
+    for (int32_t n = count + 1; e == XERR_NONE && n <= total; ++n) {
+        if (!(m_trail.GetEntryFlagsOf(n) & AuditTrailEntry::FLAG_NO_DIGEST)) e = XERR_INTEGRITY;
+        if (e == XERR_NONE && !installation) {
+            const XERROR moved = m_trail.GoToEntry(n);
+            if ((moved != XERR_NONE && moved != XERR_NOTPROCESSED) ||
+                !(m_trail.GetCurrentEntry().GetUserId() == sealer))
+                e = XERR_INTEGRITY;
+        }
+    }
+    (void)m_trail.GoToEntry(1);
+    if (e != XERR_NONE) return e;
+    const std::unique_ptr<MessageVerifier> verifier = SigningKeys().CreateVerifierOf(sealer);
+    if (!verifier || !m_trail.SealVerifies(*verifier)) return XERR_INTEGRITY;
+    return XERR_NONE;
+}
+
+void GlpDocData::FindUnverified(const Link& link, const SV::String& signedBy)
+{
+    m_unverified.clear();
+    m_installationOnly = false;
+    const int32_t total = m_trail.GetEntryCount();
+    // Written before the entries digest: what the trail digest leaves out
+    // nothing covers.
+    if (!link.hasEntries)
+        for (int32_t n = 1; n <= total; ++n)
+            if (m_trail.GetEntryFlagsOf(n) & AuditTrailEntry::FLAG_NO_DIGEST)
+                m_unverified.push_back(n);
+    // While users sign with keys of their own, the installation's key (of
+    // the account, not of a program user) verifies nobody.
+    if (SigningKeys::GetUserSigner()) {
+        const SV::String installation(SigningKeys::INSTALLATION);
+        const int32_t covered = link.hasEntries ? link.count : total;
+        if (signedBy == installation) {
+            m_installationOnly = true;
+            for (int32_t n = 1; n <= covered; ++n)
+                m_unverified.push_back(n);
+        }
+        if (covered < total && m_trail.GetSealer() == installation) {
+            m_installationOnly = true;
+            for (int32_t n = covered + 1; n <= total; ++n)
+                m_unverified.push_back(n);
+        }
+    }
+    std::sort(m_unverified.begin(), m_unverified.end());
+    m_unverified.erase(std::unique(m_unverified.begin(), m_unverified.end()), m_unverified.end());
+}
+
+void GlpDocData::ApplyMarks()
+{
+    for (const int32_t n : m_unverified)
+        m_trail.AddEntryMarks(n, AuditTrailEntry::MARK_UNVERIFIED);
+}
+
+SV::String GlpDocData::SignerTextOf(const AuditTrailEntry& entry)
+{
+    const SV::String& signer = entry.GetSigner();
+    if (signer.IsEmpty()) return SV::String();
+    if (signer == SV::String(SigningKeys::INSTALLATION))
+        return SV::String("the installation's key");
+    if (!(entry.GetUserId() == signer)) return signer;
+    return entry.GetUserName() + " (" + signer + ")";
+}
+
+SV::String GlpDocData::VersionBookFile() const
+{
+    auto* doc = dynamic_cast<GlpDoc*>(GetExtension());
+    return doc ? doc->GetSettingsPath() : SV::String();
+}
+
+bool GlpDocData::CurrentVersion(const Link& link, GlpVersion& out)
+{
+    const int32_t total = m_trail.GetEntryCount();
+    if (total < 1) return false;
+    // The last entry the evaluation covers: its count, or the last entry
+    // in the trail digest of one without the entries digest.
+    int32_t covered = link.hasEntries ? link.count : total;
+    if (!link.hasEntries)
+        while (covered > 1 && (m_trail.GetEntryFlagsOf(covered) & AuditTrailEntry::FLAG_NO_DIGEST))
+            --covered;
+    const XERROR moved = m_trail.GoToEntry(covered);
+    if (moved != XERR_NONE && moved != XERR_NOTPROCESSED) return false;
+    const AuditTrailEntry entry = m_trail.GetCurrentEntry();
+    (void)m_trail.GoToEntry(1);
+    out.stamp = link.stamp;
+    out.digest = link.hasEntries ? link.entriesDigest : link.digest;
+    out.count = covered;
+    out.moment = entry.GetUtcMoment();
+    out.entries = total;
+    out.date = TimeUtil::ConvertToLongDateISO8601TimeString(entry.GetTimeStamp());
+    return true;
+}
+
+void GlpDocData::RecordVersion(const SV::String& file, const Link& link)
+{
+    const GlpVersionBook book(VersionBookFile());
+    GlpVersion version;
+    if (book.IsValid() && CurrentVersion(link, version)) (void)book.Record(BookKey(file), version);
+}
+
+SV::String GlpDocData::BookKey(const SV::String& file) const
+{
+    return m_identity.IsEmpty() ? GlpVersionBook::KeyOf(file) : m_identity;
+}
+
+void GlpDocData::CompareWithBook(const SV::String& file)
+{
+    const GlpVersionBook book(VersionBookFile());
+    GlpVersion opened, known;
+    if (!book.IsValid() || !CurrentVersion(m_link, opened)) return;
+    const SV::String key = BookKey(file);
+    const bool found = book.Find(key, known);
+    if (found && opened.IsOlderThan(known))
+        m_older.reset(new Older{opened.date, known.date});
+    else if (!found || opened.Supersedes(known))
+        (void)book.Record(key, opened);
+}
+
+bool GlpDocData::CheckBook(AuditTrailInfo& info, SV::Window* parent)
+{
+    XData* data = Data();
+    if (m_bookProblem.IsEmpty() || !data) return false;
+    SV::Window* window = ParentOf(parent);
+    const SV::String until = "\n\nUntil an administrator confirms the book, the GxP evaluations "
+                             "it tells from their older versions open for reading only.";
+    const bool opening = info.GetTag() == XAppTrailInfo::TRAIL_EVALUATION_OPENED;
+    SV::String login;
+    const MessageSigner* registrar = SigningKeys::GetRegistrarSigner(&login);
+    if (opening && registrar &&
+        SV::QueryBox(window, SV::WB_YES_NO,
+                     m_bookProblem + until + "\n\nConfirm the book as it is now?")
+                .Execute() == SV::RET_YES) {
+        const GlpVersionBook book(VersionBookFile());
+        if (book.Start(registrar, login)) {
+            m_bookProblem = SV::String();
+            CompareWithBook(Absolute(data->GetFullName()));
+            return false;
+        }
+        XErrorMessage(XERR_WRITE, book.GetFile().GetStr());
+    }
+    const SV::String text = m_bookProblem + until + "\n\nThe evaluation\n" + data->GetFullName() +
+                            "\nis open for reading only: it can be neither changed nor saved.";
+    if (opening) {
+        SV::WarningBox(window, SV::WB_OK, text).Execute();
+        return false;
+    }
+    SV::ErrorBox(window, SV::WB_OK, text).Execute();
+    return true;
+}
+
+SV::String GlpDocData::ReadOnlyReason(const TrailChainCheck& chain,
+                                      const SV::String& signedBy) const
+{
+    if (signedBy.IsEmpty()) return SV::String();
+    if (chain.foreign)
+        return "is signed by users of another user registration: its saves name another "
+               "administrator's key than the one that certifies the users here";
+    const SigningKeys::Registry* registry = SigningKeys::GetRegistry();
+    if (!registry || !m_settings || !m_settings->HasFlag(GlpInfo::GLP_APPLIED)) return SV::String();
+    // Under GxP only the save of a user the registration certifies is
+    // worked on: nothing signed after it could vouch for what it lacks.
+    const bool certified = chain.chained ? chain.lastCertified
+                                         : !(signedBy == SV::String(SigningKeys::INSTALLATION)) &&
+                                               registry->Lookup(signedBy).certified;
+    if (!certified) return "is not signed by a user whom the user registration certifies";
+    return SV::String();
+}
+
+bool GlpDocData::CheckReadOnly(AuditTrailInfo& info, SV::Window* parent)
+{
+    XData* data = Data();
+    if (m_readOnly.IsEmpty() || !data) return false;
+    const SV::String text =
+        "The evaluation\n" + data->GetFullName() + "\n" + m_readOnly +
+        ".\n\nIt is open for reading only: it can be neither changed nor saved.";
+    if (info.GetTag() == XAppTrailInfo::TRAIL_EVALUATION_OPENED) {
+        SV::WarningBox(ParentOf(parent), SV::WB_OK, text).Execute();
+        return false;
+    }
+    SV::ErrorBox(ParentOf(parent), SV::WB_OK, text).Execute();
+    return true;
+}
+
+bool GlpDocData::CheckOlderVersion(AuditTrailInfo& info, SV::Window* parent)
+{
+    XData* data = Data();
+    if (!data) return false;
+    SV::Window* window = ParentOf(parent);
+    const bool opening = info.GetTag() == XAppTrailInfo::TRAIL_EVALUATION_OPENED;
+    if (opening) {
+        if (!m_signerText.IsEmpty())
+            if (XApp* app = XApp::Get())
+                app->SetStatusText("Evaluation " + data->GetFullName() + " signed by " +
+                                   m_signerText);
+        if (m_installationOnly)
+            SV::WarningBox(window, SV::WB_OK,
+                           "The evaluation\n" + data->GetFullName() +
+                               "\nis signed with the installation's key, not with the key of a "
+                               "user.\n\nIts entries that only this key covers are shown as "
+                               "unverified.")
+                .Execute();
+    }
+    if (!m_older) return false;
+    if (opening || !m_warned) {
+        m_warned = true;
+        SV::WarningBox(window, SV::WB_OK,
+                       "The evaluation\n" + data->GetFullName() +
+                           "\nis an older version than the one last saved or opened "
+                           "here.\n\nThis version: " +
+                           m_older->openedDate + "\nLatest version: " + m_older->knownDate +
+                           "\n\nIt is open for reading only until you confirm that you "
+                           "work with this older version.")
+            .Execute();
+        if (opening) return false;
+    }
+    if (SV::QueryBox(window, SV::WB_YES_NO,
+                     "The evaluation\n" + data->GetFullName() + "\nis an older version (" +
+                         m_older->openedDate + ") than the one last saved or opened here (" +
+                         m_older->knownDate + ").\n\nWork with this older version?")
+            .Execute() != SV::RET_YES)
+        return true;
+    AuditTrailInfo taken = UserInfo();
+    taken.AddChange(GENERAL_ID,
+                    "Older version of " + m_older->openedDate +
+                        " taken up in place of the version of " + m_older->knownDate,
+                    true);
+    // Taking it up is a change like any: its reason is asked.
+    if (!AskReason(taken, parent) || !AppendChanges(taken)) return true;
+    m_older.reset();
+    RefreshWindow();
+    return false;
+}
