@@ -35,6 +35,15 @@ private:
     SV::String m_text;
 };
 
+// What to run for a shared file that this account cannot use, as a
+// paragraph of its own; empty when it can be used.
+SV::String AdviceOn(const SV::String& file)
+{
+    SV::String advice = XUserDatabase::SharedFileAdvice(file);
+    if (advice.IsEmpty()) return advice;
+    return "\r\n\r\n" + advice.ConvertLineEnd(SV::LINEEND_CRLF);
+}
+
 } // namespace
 
 SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
@@ -47,10 +56,7 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
         switch (code / DETAIL) {
         case 7:
             text += "file open error";
-            if (database) {
-                SV::String advice = XUserDatabase::SharedFileAdvice(database->GetDBFileName());
-                if (!advice.IsEmpty()) text += "\r\n\r\n" + advice.ConvertLineEnd(SV::LINEEND_CRLF);
-            }
+            if (database) text += AdviceOn(database->GetDBFileName());
             break;
         case 9:
             text += "file read error";
@@ -69,10 +75,7 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
             break;
         case 20:
             text += "its key file cannot be used";
-            if (database) {
-                SV::String advice = XUserDatabase::SharedFileAdvice(database->GetKeyFileName());
-                if (!advice.IsEmpty()) text += "\r\n\r\n" + advice.ConvertLineEnd(SV::LINEEND_CRLF);
-            }
+            if (database) text += AdviceOn(database->GetKeyFileName());
             break;
         case 21:
             text += "its registration key is not the one this installation pins for it";

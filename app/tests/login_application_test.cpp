@@ -23,6 +23,7 @@
 #include "testing/run_program.h"
 #include "testing/source_dir.h"
 #include "testing/temp_folder.h"
+#include "testing/test_installation.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,6 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -126,19 +125,13 @@ protected:
     }
 };
 
-// An installation of the test's own: its program folder a link to the
-// build's, and a configuration folder of its own.
+// An installation of the test's own, in which the program's code runs.
 struct Installation
 {
-    Installation()
-    {
-        const std::string self = VexaTest::SelfPath();
-        EXPECT_EQ(symlink(self.substr(0, self.rfind('/')).c_str(), (folder / "bin").c_str()), 0);
-        EXPECT_EQ(mkdir(Config().c_str(), 0755), 0);
-    }
-    std::string Program() const { return folder / "bin/vexa510"; }
+    std::string Program() const { return program; }
     std::string Config() const { return folder / "config"; }
     VexaTest::TempFolder folder{"installation"};
+    std::string program = VexaTest::MakeInstallation(folder.Path());
 };
 
 // The registration made anew by someone who may write the configuration

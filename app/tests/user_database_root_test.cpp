@@ -15,6 +15,7 @@
 #include "testing/run_program.h"
 #include "testing/source_dir.h"
 #include "testing/temp_folder.h"
+#include "testing/test_installation.h"
 
 #include <gtest/gtest.h>
 
@@ -265,17 +266,13 @@ TEST_F(RegistrationRoot, AnAdministratorsCopyTellsARegistrationMadeAnew)
     }
 }
 
-// The pin command of the installed program: run from an installation of
-// its own (its program folder a link to the build's), it writes the pin
-// file beside the installation's configuration and tells what it pinned.
+// The pin command of the installed program writes the pin file beside the
+// installation's configuration and tells what it pinned.
 TEST_F(RegistrationRoot, ThePinCommandPinsTheDatabaseToItsRegistrationKey)
 {
-    const std::string bin = VexaTest::SelfPath().substr(0, VexaTest::SelfPath().rfind('/'));
-    VexaTest::TempFolder installation("installation");
-    ASSERT_EQ(symlink(bin.c_str(), (installation / "bin").c_str()), 0);
-    ASSERT_EQ(mkdir((installation / "config").c_str(), 0755), 0);
-    const std::string program = installation / "bin/vexa510";
-    const std::string pinFile = installation / "config/registration.pin";
+    const std::string program = VexaTest::InstalledProgram("vexa510");
+    const std::string pinFile =
+        program.substr(0, program.rfind("/bin/")) + "/config/registration.pin";
     VexaTest::ProgramResult r =
         VexaTest::RunProgram({program, "--pin-registration", folder.Path()});
     ASSERT_EQ(r.exitCode, 0) << r;
