@@ -4,7 +4,8 @@
     make_plates.py KIND SEED FOLDER
 
 KIND is "dish" (a circular Petri dish divided into four sectors by two
-diameters), "plate24" or "plate96" (micro titer plates), or "sizes" (an
+diameters), "plate24" or "plate96" (micro titer plates; "plate24-1.45" and
+"plate96-1.45" imaged at the aspect 1.45 instead of 3 : 2), or "sizes" (an
 undivided dish of colonies from radius 4 to 21 and touching pairs, for the
 comparison with an outside counter). The same seed gives the same plate.
 The folder receives:
@@ -23,8 +24,9 @@ The folder receives:
   colonies on a light background, and plate_8bit.tif, the same pixels
   inverted (255 - v: bright colonies);
 - geometry.txt: key=value lines: width, height, and for the dish dish_cx,
-  dish_cy, dish_r, dividers (degrees), for plates plate_scale, plate_x,
-  plate_y (plate units of 1.32 x 0.88 to pixels); bkg=l,t,r,b for every
+  dish_cy, dish_r, dividers (degrees), for plates plate_scale,
+  plate_scale_y, plate_x, plate_y (plate units of 1.32 x 0.88 to pixels in x
+  and in y); bkg=l,t,r,b for every
   background rectangle (inclusive pixel corners).
 
 Discs have a hard edge: a pixel belongs to a colony when its centre lies
@@ -197,18 +199,21 @@ def sizes(seed):
     return width, height, objects, [], geometry, rng
 
 
-def plate(seed, rows, columns):
+def plate(seed, rows, columns, aspect=PLATE_W / PLATE_H):
     rng = np.random.default_rng(seed)
     scale = 600.0 if rows == 8 else 400.0
+    # Imaged at another aspect than 3 : 2 (a tilted camera, pixels that are
+    # not square), the plate is stretched in y.
+    scale_y = scale * (PLATE_W / PLATE_H) / aspect
     ox, oy = 20.0, 20.0
-    width, height = int(PLATE_W * scale + 2 * ox), int(PLATE_H * scale + 2 * oy)
+    width, height = int(PLATE_W * scale + 2 * ox), int(PLATE_H * scale_y + 2 * oy)
     diameter = (0.08 if rows == 8 else 0.16) * scale
     objects = []
     nid = 0
     for i in range(rows):
         for j in range(columns):
             wx = ox + scale * (j * PLATE_W / columns + PLATE_W / columns / 2)
-            wy = oy + scale * (i * PLATE_H / rows + PLATE_H / rows / 2)
+            wy = oy + scale_y * (i * PLATE_H / rows + PLATE_H / rows / 2)
             placed = []
             for _ in range(int(rng.integers(0, 4))):
                 r = float(rng.uniform(4, min(9, diameter / 5)))
@@ -223,7 +228,8 @@ def plate(seed, rows, columns):
                                             segment=i * columns + j + 1))
                         placed.append((x, y, r))
                         break
-    geometry = dict(width=width, height=height, plate_scale=scale, plate_x=ox, plate_y=oy)
+    geometry = dict(width=width, height=height, plate_scale=scale, plate_scale_y=scale_y,
+                    plate_x=ox, plate_y=oy)
     return width, height, objects, [], geometry, rng
 
 
@@ -235,6 +241,10 @@ def main():
         width, height, objects, bkgs, geometry, rng = plate(seed, 4, 6)
     elif kind == "plate96":
         width, height, objects, bkgs, geometry, rng = plate(seed, 8, 12)
+    elif kind == "plate24-1.45":
+        width, height, objects, bkgs, geometry, rng = plate(seed, 4, 6, 1.45)
+    elif kind == "plate96-1.45":
+        width, height, objects, bkgs, geometry, rng = plate(seed, 8, 12, 1.45)
     elif kind == "sizes":
         width, height, objects, bkgs, geometry, rng = sizes(seed)
     else:

@@ -273,17 +273,19 @@ TEST_P(PlateWellsTest, EveryWellHoldsExactlyItsDiscs)
     auto g = Geometry(folder + "/geometry.txt");
     XData* data = Open(folder + "/plate.tif");
     ColonyDocData* c = Colonies(data);
-    const double scale = std::stod(g["plate_scale"]), x = std::stod(g["plate_x"]),
-                 y = std::stod(g["plate_y"]);
-    const bool big = kind == "plate96";
+    const double scale = std::stod(g["plate_scale"]), scaleY = std::stod(g["plate_scale_y"]),
+                 x = std::stod(g["plate_x"]), y = std::stod(g["plate_y"]);
+    const bool big = kind.rfind("plate96", 0) == 0;
     // Laid as a drag over the plate's outline lays it: from the top left
-    // corner of its first well's cell to the bottom right of its last.
+    // corner of its first well's cell to the bottom right of its last (on
+    // a plate imaged at the aspect 1.45 kept at 3 : 2 the wells were 0.59
+    // and 1.22 well radii off).
     std::shared_ptr<MicrotiterOverlay> plate;
     if (big)
         plate = std::make_shared<MicrotiterSearchArea96>();
     else
         plate = std::make_shared<MicrotiterSearchArea24>();
-    plate->SpanOutline(DPoint(x, y), DPoint(x + 1.32 * scale, y + 0.88 * scale));
+    plate->SpanOutline(DPoint(x, y), DPoint(x + 1.32 * scale, y + 0.88 * scaleY));
     LayArea(data, plate, big ? "Micro Titer 96" : "Micro Titer 24");
     const SegmentList& segments = c->GetSearchArea().GetSegments();
     ASSERT_EQ(segments.size(), big ? 96u : 24u);
@@ -304,7 +306,14 @@ TEST_P(PlateWellsTest, EveryWellHoldsExactlyItsDiscs)
     EXPECT_EQ(o.areaOff, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plates, PlateWellsTest, ::testing::Values("plate24", "plate96"));
+INSTANTIATE_TEST_SUITE_P(Plates, PlateWellsTest,
+                         ::testing::Values("plate24", "plate96", "plate24-1.45", "plate96-1.45"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& ch : name)
+                                 if (ch == '-' || ch == '.') ch = '_';
+                             return name;
+                         });
 
 // ------------------------------------------------------ against OpenCFU
 
@@ -624,7 +633,9 @@ TEST_F(PlateTest, regressionColoniesAboveTheMaximumKeepTheirPlaceInTheList)
         ASSERT_TRUE(Detect(data));
         rows[maxArea] = RowTexts(*c, caption);
         const size_t n = c->GetSearchArea().GetSegments()[0].GetColonies().size();
-        EXPECT_EQ(caption, "1: " + std::to_string(n) + " colonies found") << maxArea;
+        EXPECT_EQ(caption,
+                  "1: " + std::to_string(n) + (n == 1 ? " colony found" : " colonies found"))
+            << maxArea;
         EXPECT_EQ(rows[maxArea].size(), n) << "a row for every colony";
     }
     // The text export (of the search with the shipped maximum) lists the
