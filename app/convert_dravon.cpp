@@ -100,7 +100,9 @@ std::vector<SV::String> TiffNames(const SV::String& chosen,
 
 int32_t PixelSizeSetting(const SV::String& text)
 {
-    return std::clamp<int32_t>(int32_t(std::strtol(text.GetStr(), nullptr, 10)), 20, 200);
+    // Limited before it is narrowed: a size beyond 32 bits (which strtoll
+    // saturates) was cut to something between the limits.
+    return int32_t(std::clamp<long long>(std::strtoll(text.GetStr(), nullptr, 10), 20, 200));
 }
 
 } // namespace DravonConversion

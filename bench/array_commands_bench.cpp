@@ -3,8 +3,12 @@
 // a fully calculated array keeps the spots' states for its undo and clears
 // every background value, then undone) against a memcpy of the spots'
 // values, with one and with two channels, the click and its undo also
-// apart; and SetBadQualityCommand on 30,000 selected spots (its undo
-// states and the marking visit) against one plain visit of the grid.
+// apart; SetBadQualityCommand on 30,000 selected spots (its undo states and
+// the marking visit) against one plain visit of the grid; and the clicks of
+// the bad-spot tool and of the plain pointer on a two-channel slide whose
+// result table is open and sorted by "Integral" (the click's spot selected
+// and marked bad on every channel, the table updated as the program's
+// click editor does; its undo; a select click) against one plain visit.
 #include "bench/bench_util.h"
 #include "bench/result_table_setup.h"
 
@@ -92,6 +96,62 @@ void BackgroundClick(benchmark::State& state, int timed)
     state.SetLabel(t.Label().Text());
 }
 
+// A two-channel slide of calculated spots, its table open and sorted by
+// "Integral".
+struct ShownSlide : Application, VexaBench::ResultTable
+{
+    ShownSlide() : ResultTable(2, true, SLIDE, true) { table.SortBy(4, 0, 1); }
+    // The click editor's click on the spot: it is selected, the handler's
+    // command runs, the table takes both changes in one update.
+    void Click(GridDot& spot, uint32_t handled)
+    {
+        const GridEntry::Point at = spot.GetPosition();
+        uint32_t changes = Grid().SelectAt(3, at, GridEntry::Size(2, 2), 0) ? 0x101u : 0u;
+        table.UpdateChanges(changes | handled);
+    }
+};
+
+// The bad-spot tool's click (1), its undo (2), or both (3); 0: the plain
+// pointer's select click on two spots in turn.
+void SlideClick(benchmark::State& state, int timed)
+{
+    ShownSlide t;
+    const std::vector<GridDot*> dots = t.Dots();
+    UndoBuffer& undo = t.data.GetUndoBuffer();
+    short code = 1;
+    size_t k = 0;
+    for (auto _ : state) {
+        GridDot* spot = dots[12345 + (k++ % 2) * 777];
+        if (timed == 0) {
+            t.Click(*spot, 0);
+            continue;
+        }
+        if (!(timed & 1)) state.PauseTiming();
+        SetBadDotCommand mark(t.data, &t.table, spot, -1, code);
+        if (!mark.Do()) {
+            state.SkipWithError("the click changed nothing");
+            return;
+        }
+        t.Click(*spot, uint32_t(mark.GetChangeFlags()));
+        if (!(timed & 1)) state.ResumeTiming();
+        if (!(timed & 2)) state.PauseTiming();
+        undo.Undo();
+        if (!(timed & 2)) state.ResumeTiming();
+        code = short(code % 7 + 1);
+    }
+    state.SetLabel(t.Label().Text());
+}
+
+void SlideBaseline(benchmark::State& state)
+{
+    ShownSlide t;
+    for (auto _ : state) {
+        PlainVisitor visitor;
+        benchmark::DoNotOptimize(t.Grid().Accept(visitor));
+    }
+    state.SetLabel(t.Label().Text());
+}
+
 void QualityBaseline(benchmark::State& state)
 {
     Table t;
@@ -147,6 +207,22 @@ BENCHMARK_CAPTURE(BackgroundClick, undo, 2)
     ->Name("array_bkg_click/undo")
     ->Arg(1)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(SlideBaseline)
+    ->Name("array_slide_click/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SlideClick, select, 0)
+    ->Name("array_slide_click/select_sorted")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SlideClick, bad_mark, 1)
+    ->Name("array_slide_click/bad_mark_sorted")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SlideClick, undo, 2)
+    ->Name("array_slide_click/undo_sorted")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(QualityBaseline)

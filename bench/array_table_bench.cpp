@@ -1,10 +1,15 @@
 // The array result table at 60,000 spots, each against a baseline in the
-// same run: UpdateChanges(0x40) (rows rebuilt from the grid, sorted by
-// "Label" and by "Integral") against one plain visit of the grid, and the
-// undo snapshot of the grid (SaveSnapshot plus RestoreSnapshot) with
-// two channels of values per spot against a memcpy of those values, and
-// the grid with its spot labels painted over the image window at 1:1
-// (PaintOverlays) against an empty paint of the same window.
+// same run: updates of a two-channel slide's table shown in its window, as
+// the program shows it (the text columns measured on the window, the rows
+// sorted), against one plain visit of the grid: UpdateChanges(0x40) (rows
+// rebuilt from the grid and resorted by "Label" and by "Integral", an
+// order that does not change), a real sort (by "Integral", ascending and
+// descending in turn) and an update after new values (every integral new,
+// the rows sorted by them again); the undo snapshot of the grid
+// (SaveSnapshot plus RestoreSnapshot) with two channels of values per spot
+// against a memcpy of those values, and the grid with its spot labels
+// painted over the image window at 1:1 (PaintOverlays) against an empty
+// paint of the same window.
 #include "bench/bench_util.h"
 #include "bench/result_table_setup.h"
 
@@ -27,6 +32,11 @@
 
 namespace {
 
+struct Application
+{
+    Application() { SV::TestSupport::EnsureApplication(); }
+};
+
 // 10 x 10 blocks of 20 x 30 spots: 60,000 spots over 3,000 x 2,000 pixels,
 // a margin of 40 pixels left for the labels.
 constexpr int32_t kWidth = 3000;
@@ -36,6 +46,12 @@ constexpr int32_t kHeight = 2000;
 struct Table : VexaBench::ResultTable
 {
     Table() : ResultTable(2, false) {}
+};
+
+// The same spots as a slide's, its table shown in its window.
+struct Shown : Application, VexaBench::ResultTable
+{
+    Shown() : ResultTable(2, false, SLIDE, true) {}
 };
 
 class CountVisitor : public GridVisitor
@@ -60,17 +76,13 @@ void UpdateBaseline(benchmark::State& state)
 
 void UpdateSorted(benchmark::State& state, unsigned short column)
 {
-    Table t;
+    Shown t;
     t.table.SortBy(column, 0, 1);
     for (auto _ : state) {
         t.table.UpdateChanges(GridDocData::CHG_OVERLAY);
         benchmark::DoNotOptimize(t.table.GetRowCount());
     }
-    const XColumn* sorted = t.table.GetColumns().ColumnById(column);
-    state.SetLabel(t.Label()
-                       .Count(t.table.GetRowCount(), "rows")
-                       .Add("sorted by " + std::string(sorted ? sorted->GetHeader().GetStr() : "?"))
-                       .Text());
+    state.SetLabel(t.Label().Count(t.table.GetRowCount(), "rows").Text());
 }
 
 void UpdateByLabel(benchmark::State& state)
@@ -81,6 +93,48 @@ void UpdateByLabel(benchmark::State& state)
 void UpdateByIntegral(benchmark::State& state)
 {
     UpdateSorted(state, 4);
+}
+
+// A real sort each time: by "Integral", the other way than before.
+void SortByIntegral(benchmark::State& state)
+{
+    Shown t;
+    short direction = 1;
+    t.table.SortBy(4, 0, direction);
+    const GridDot* first = t.table.GetRowDot(0);
+    for (auto _ : state) {
+        direction = short(-direction);
+        t.table.SortBy(4, 0, direction);
+        benchmark::DoNotOptimize(t.table.GetRowDot(0));
+    }
+    if (t.table.GetRowDot(0) == first && direction < 0)
+        state.SkipWithError("the order did not turn");
+    state.SetLabel(t.Label().Count(t.table.GetRowCount(), "rows").Add("both ways in turn").Text());
+}
+
+// New integrals for every spot (not timed), then the update after new
+// values: the rows sorted by them again.
+void UpdateNewValues(benchmark::State& state)
+{
+    Shown t;
+    t.table.SortBy(4, 0, 1);
+    const std::vector<GridDot*> dots = t.Dots();
+    int64_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        int64_t n = 0;
+        for (GridDot* dot : dots) {
+            for (short c = 0; c < 2; ++c)
+                dot->GetValues(c).SetIntegral(
+                    double(1000 + (n * 7919 + round * 104729 + c) % 60000));
+            ++n;
+        }
+        state.ResumeTiming();
+        t.table.UpdateChanges(0x610);
+        benchmark::DoNotOptimize(t.table.GetRowDot(0));
+    }
+    state.SetLabel(t.Label().Count(t.table.GetRowCount(), "rows").Add("all integrals new").Text());
 }
 
 // The snapshot helpers of the modify commands.
@@ -214,6 +268,14 @@ BENCHMARK(UpdateByLabel)
     ->UseRealTime();
 BENCHMARK(UpdateByIntegral)
     ->Name("array_update/rows_sorted_by_integral")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(SortByIntegral)
+    ->Name("array_update/real_sort_by_integral")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(UpdateNewValues)
+    ->Name("array_update/new_values_sorted_by_integral")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(SnapshotBaseline)

@@ -18,13 +18,23 @@ namespace VexaTest {
 // The folder that holds the running test's HOME, XDG and temporary folders.
 const std::string& TestFolder();
 
+// Work done before every test, once its folders are made, in order of
+// registration (and before a child entry runs): sets up what a layer gives
+// each test, as the installation a test's program runs in.
+//
+//     const VexaTest::TestStartHook kInstall("installation", &EnterInstallation);
+using HookFunction = void (*)();
+struct TestStartHook
+{
+    TestStartHook(const char* name, HookFunction function);
+};
+
 // Work done after every test, in reverse order of registration: tears down
 // what a layer keeps for the process (its application object, its shared
 // pools), so that the next test starts as in a fresh process. Registered
 // by a static object of a layer's test support:
 //
 //     const VexaTest::TestEndHook kResetPool("default parameters", &ResetPool);
-using HookFunction = void (*)();
 struct TestEndHook
 {
     TestEndHook(const char* name, HookFunction function);

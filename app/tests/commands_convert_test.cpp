@@ -165,10 +165,24 @@ TEST(ConvertNames, RegressionEveryAreaGetsAFileOfItsOwn)
 
 TEST(ConvertNames, StoredPixelSizeIsLimited)
 {
-    // 10 is used as 20, 500 as 200, 50 as it is.
-    EXPECT_EQ(DravonConversion::PixelSizeSetting("10"), 20);
-    EXPECT_EQ(DravonConversion::PixelSizeSetting("500"), 200);
-    EXPECT_EQ(DravonConversion::PixelSizeSetting("50"), 50);
+    // 10 is used as 20, 500 as 200, 50 as it is. A size beyond 32 bits was
+    // cut to them before it was limited ("4294967396" gave 100): every size
+    // above 200 is 200, every one below 20 is 20.
+    const struct
+    {
+        const char* stored;
+        int32_t used;
+    } cases[] = {
+        {"10", 20},          {"500", 200},
+        {"50", 50},          {"20", 20},
+        {"200", 200},        {"2147483647", 200},
+        {"2147483648", 200}, {"4294967296", 200},
+        {"4294967396", 200}, {"99999999999999999999", 200},
+        {"-2147483649", 20}, {"-99999999999999999999", 20},
+        {"-5", 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DravonConversion::PixelSizeSetting(c.stored), c.used) << c.stored;
 }
 
 TEST_F(ConvertCommand, MeasurementBecomesTiffImagesThatAreOpened)

@@ -9,6 +9,7 @@
 #include "testing/child_guard.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
+#include "testing/test_installation.h"
 
 #include <gtest/gtest.h>
 
@@ -144,13 +145,10 @@ TEST(StartupConfigFolder, UsableFolderIsAcceptedAndRightsAreNeverWidened)
 
 // --- Two real starts of the program ---------------------------------------
 
+// The build's program in an installation of the test's own.
 std::string ProgramPath()
 {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return std::string();
-    self[n] = 0;
-    return (std::filesystem::path(self).parent_path() / "vexa510").string();
+    return VexaTest::InstalledProgram("vexa510");
 }
 
 std::string ReadAll(const std::string& path)

@@ -11,6 +11,7 @@
 #include "graphtable/core/x_report.h"
 #include "graphtable/documents/table_draw_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -659,7 +660,8 @@ void GridDotReportInterface::GetCompareRatioValue::GetExpression(CellValue& cell
 
 void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
                                             const std::vector<GridDot*>& dots, size_t rows,
-                                            const TableDrawWindow* device)
+                                            const TableDrawWindow* device, SpotTextFit* kept,
+                                            uint64_t revision)
 {
     if (XColumn* index = columns.ColumnById(1)) {
         short digits = 1;
@@ -686,57 +688,107 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
     // Measured on the table window when there is one; else the longest
     // text, a value before the header of the same length (values are mostly
     // digits and capitals, wider than the header's small letters).
-    auto wider = [device](const SV::String& a, const SV::String& b, bool tie) {
-        const int32_t wa = device ? device->GetTextWidth(a) : int32_t(a.Len());
-        const int32_t wb = device ? device->GetTextWidth(b) : int32_t(b.Len());
-        return wa > wb || (tie && wa == wb);
+    auto measure = [device](const SV::String& text) {
+        return device ? device->GetTextWidth(text) : int32_t(text.Len());
     };
     // The widest of the spots' texts, the first of equal ones, in one walk
     // over the spots for all the columns. An empty text is never wider than
-    // the widest so far (which starts empty), and without a window a label
-    // no longer than the widest need not be formed.
+    // the widest so far (which starts empty, of width 0), and without a
+    // window a label no longer than the widest need not be formed.
     struct Fit
     {
         unsigned short id;
         XColumn* column;
         SV::String widest;
+        int32_t width;
     };
     std::vector<Fit> fits;
     for (unsigned short id : ids)
-        if (XColumn* column = columns.ColumnById(id)) fits.push_back({id, column, {}});
+        if (XColumn* column = columns.ColumnById(id)) fits.push_back({id, column, {}, 0});
+    // What the last fit on this window found stands while the spots and
+    // their texts do.
+    const bool reuse = kept && device && kept->valid && kept->device == device &&
+                       kept->charWidth == device->GetCharWidth() &&
+                       kept->rowHeight == device->GetRowHeight() && kept->revision == revision &&
+                       kept->dots.size() == dots.size() &&
+                       std::equal(dots.begin(), dots.end(), kept->dots.begin());
+    if (kept && device && !reuse) {
+        kept->valid = false;
+        if (kept->device != device || kept->charWidth != device->GetCharWidth() ||
+            kept->rowHeight != device->GetRowHeight())
+            kept->types.clear();
+    }
     // The label and the type are formed; the stored texts are read, the
     // columns of them taken apart so that a spot is no walk over the ids.
     Fit* label = nullptr;
     Fit* type = nullptr;
     std::vector<Fit*> stored;
-    for (Fit& fit : fits)
+    for (Fit& fit : fits) {
+        if (reuse && fit.id != 3) {
+            for (const SpotTextFit::Widest& w : kept->widest)
+                if (w.id == fit.id) {
+                    fit.widest = w.text;
+                    fit.width = w.width;
+                }
+            continue;
+        }
         (fit.id == 2 ? label : fit.id == 3 ? type : stored.emplace_back()) = &fit;
+    }
+    // A type's width: its few texts measured once each.
+    auto typeWidth = [&](const SV::String& text) {
+        if (!kept || !device) return measure(text);
+        for (const auto& [known, width] : kept->types)
+            if (known == text) return width;
+        const int32_t width = measure(text);
+        kept->types.emplace_back(text, width);
+        return width;
+    };
     GridDotLabels labels;
     SV::String formed;
-    auto take = [&](Fit& fit) {
-        if (!formed.IsEmpty() && wider(formed, fit.widest, false)) fit.widest = std::move(formed);
+    auto take = [&](Fit& fit, int32_t width) {
+        if (width > fit.width) {
+            fit.widest = std::move(formed);
+            fit.width = width;
+        }
     };
     for (const GridDot* dot : dots) {
         if (label) {
             if (!device) {
-                if (labels.GetLonger(*dot, label->widest.Len(), formed))
+                if (labels.GetLonger(*dot, uint16_t(label->width), formed)) {
+                    label->width = int32_t(formed.Len());
                     label->widest = std::move(formed);
+                }
             } else {
                 formed = labels.Get(*dot);
-                take(*label);
+                if (!formed.IsEmpty()) take(*label, measure(formed));
             }
         }
         if (type && dot->MayHaveType()) {
             formed = dot->GetType();
-            take(*type);
+            if (!formed.IsEmpty()) take(*type, typeWidth(formed));
         }
         for (Fit* fit : stored) {
             const SV::String& t = storedText(*dot, fit->id);
-            if (!t.IsEmpty() && wider(t, fit->widest, false)) fit->widest = t;
+            if (t.IsEmpty()) continue;
+            if (const int32_t width = measure(t); width > fit->width) {
+                fit->widest = t;
+                fit->width = width;
+            }
         }
+    }
+    if (kept && device && !reuse) {
+        kept->device = device;
+        kept->charWidth = device->GetCharWidth();
+        kept->rowHeight = device->GetRowHeight();
+        kept->revision = revision;
+        kept->dots.assign(dots.begin(), dots.end());
+        kept->widest.clear();
+        for (const Fit& fit : fits)
+            if (fit.id != 3) kept->widest.push_back({fit.id, fit.widest, fit.width});
+        kept->valid = true;
     }
     for (Fit& fit : fits) {
         const SV::String header = fit.column->GetHeader();
-        fit.column->SetWidestValue(wider(fit.widest, header, true) ? fit.widest : header);
+        fit.column->SetWidestValue(fit.width >= measure(header) ? fit.widest : header);
     }
 }

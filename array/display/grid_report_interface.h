@@ -144,8 +144,34 @@ public:
     // the given spots or their header, measured on the table window when
     // there is one (by default a number column holds a whole integral and a
     // text column its header only).
+    //
+    // What a fit on a window measured, kept by the caller between updates:
+    // while the spots, the window and its font and the revision of the
+    // spots' texts (the caller's count of changes that may change a label,
+    // name, identifier or link) stay, a fit measures nothing again but the
+    // types (marks change them, and their few texts are measured once each).
+    struct SpotTextFit
+    {
+        const TableDrawWindow* device = nullptr;
+        short charWidth = 0, rowHeight = 0;
+        uint64_t revision = 0;
+        bool valid = false;
+        std::vector<const GridDot*> dots;
+        // The widest text of each column of ids 2, 12, 13, 35, 36 and its
+        // width (empty: none).
+        struct Widest
+        {
+            unsigned short id;
+            SV::String text;
+            int32_t width;
+        };
+        std::vector<Widest> widest;
+        // The widths of the type texts measured on the device.
+        std::vector<std::pair<SV::String, int32_t>> types;
+    };
     static void FitSpotColumns(ReportColumns& columns, const std::vector<GridDot*>& dots,
-                               size_t rows, const TableDrawWindow* device);
+                               size_t rows, const TableDrawWindow* device,
+                               SpotTextFit* kept = nullptr, uint64_t revision = 0);
 
     bool IsCellSelected(const XColumn& column, const RowData& row,
                         const int32_t& index) const override;

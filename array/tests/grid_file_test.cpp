@@ -724,6 +724,10 @@ TEST(GridFile, OneChangedByteInTheGridIsRefusedOrChangesNothing)
         // zeroed, or a NaN written over the end of the record before it and
         // its tag and type) was skipped without a word.
         {"tag 0", [&](std::string& b, const EntryAt& e) { b[e.offset] = b[e.offset + 1] = 0; }},
+        // Regression: under tag 0xFFFF (the notification's) a list was taken
+        // by the list's notification and all its spots dropped.
+        {"tag 0xFFFF",
+         [&](std::string& b, const EntryAt& e) { b[e.offset] = b[e.offset + 1] = char(0xFF); }},
         {"NaN over its start", [&](std::string& b, const EntryAt& e) { over(b, e, std::nan("")); }},
     };
     int refused = 0, same = 0, warned = 0;

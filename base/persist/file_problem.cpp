@@ -166,9 +166,24 @@ SV::String Truncated(const char* file, uint64_t size)
 
 } // namespace
 
+namespace {
+
+SetupProblemDescriber g_setupDescriber = nullptr;
+
+} // namespace
+
+void SetSetupProblemDescriber(SetupProblemDescriber describer)
+{
+    g_setupDescriber = describer;
+}
+
 SV::String DescribeFileProblem(const char* file)
 {
     if (!file || !*file) return SV::String();
+    if (g_setupDescriber) {
+        const SV::String setup = g_setupDescriber(file);
+        if (!setup.IsEmpty()) return setup;
+    }
     const OpenFile f(file);
     if (!f.IsOpen()) return SV::String();
     const uint64_t size = f.Size();

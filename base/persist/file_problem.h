@@ -14,6 +14,12 @@
 // own text says so: missing, no access) or nothing is found wrong this way.
 SV::String DescribeFileProblem(const char* file);
 
+// A layer above that knows why files of some kind cannot be read at all
+// here (the image-format list or a plug-in missing) registers what it has
+// to say about a file; DescribeFileProblem asks it first. Null removes it.
+using SetupProblemDescriber = SV::String (*)(const char* file);
+void SetSetupProblemDescriber(SetupProblemDescriber describer);
+
 // A reader that has shown the user what is wrong with a file (in a box of
 // its own) notes it, so that the error message of its refusal does not say
 // it a second time. One file is noted at a time.

@@ -257,8 +257,8 @@ void XLoadList::RemoveTag(int tag)
 
 void XLoadList::Remove(XLoadItem* item)
 {
-    auto it = std::find_if(items_.begin(), items_.end(),
-                           [item](const auto& i) { return i == item; });
+    auto it =
+        std::find_if(items_.begin(), items_.end(), [item](const auto& i) { return i == item; });
     if (it != items_.end()) items_.erase(it);
 }
 
@@ -294,14 +294,13 @@ bool XLoadList::HasUnrecognized() const
     return false;
 }
 
-XLoadItem* XLoadList::ItemForEntry(unsigned short tag, int occurrence) const
+XLoadItem* XLoadList::ItemForEntry(unsigned short tag, unsigned short type, int occurrence) const
 {
-    // Entries are matched on the tag's 16 bits, so the notification item
-    // (tag -1) receives the entry it was written as (tag 0xFFFF).
     XLoadItem* last = nullptr;
     int k = 0;
     for (const auto& item : items_) {
         if (uint16_t(item->GetTag()) != tag) continue;
+        if ((item->GetType() == XLT_NOTIFY) != (type == XLT_NOTIFY)) continue;
         if (k++ == occurrence) return item;
         last = item;
     }

@@ -243,7 +243,10 @@ public:
     XLoadItem* Append(int tag, int* result);
     // The item that receives the occurrence-th entry (0 based) with the tag:
     // the occurrence-th item registered with that tag, or the last such item.
-    XLoadItem* ItemForEntry(unsigned short tag, int occurrence) const;
+    // The notification item (tag -1) takes only the entry it is written as
+    // (tag 0xFFFF, type 18): an entry of another type under tag 0xFFFF holds
+    // data no field registered.
+    XLoadItem* ItemForEntry(unsigned short tag, unsigned short type, int occurrence) const;
     // Drops every item (the write walk consumes the list).
     void Clear();
 
@@ -253,8 +256,7 @@ private:
     // deque, which moves none of them as it grows. A list of a few fields
     // (a band's, a spot's) takes no heap block for them.
     static constexpr int kInPlace = 16;
-    union Slot
-    {
+    union Slot {
         Slot() {}
         ~Slot() {}
         XLoadItem item;

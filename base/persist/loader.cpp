@@ -709,6 +709,10 @@ XERROR XLoader::Read(XLoadList* list)
     // Occurrences per tag seen so far: the k-th entry with a tag goes to the
     // k-th item registered with it (the last such item takes any further).
     TagCounts seen;
+    // Entries with a payload that no field took: this list's own, and all
+    // of them so far (those of the nested lists are the difference).
+    const uint32_t ignoredBefore = ignored_;
+    uint32_t ignoredHere = 0;
     while (lastError_ == XERR_NONE) {
         // Every list ends with an end entry; running out of bytes (of the
         // enclosing entry, or of the file) before it means the file is cut.
@@ -739,10 +743,17 @@ XERROR XLoader::Read(XLoadList* list)
         tags_.push_back(entry.tag);
         limits_.push_back(next);
         types_.push_back(entry.type);
-        if (XLoadItem* item = list->ItemForEntry(entry.tag, seen.Next(entry.tag)))
+        if (XLoadItem* item = list->ItemForEntry(entry.tag, entry.type, seen.Next(entry.tag))) {
             ReadItemEntry(item, entry);
-        else
+        } else {
             list->AddUnrecognized(entry.tag);
+            // An entry without a payload (a notification, a field written
+            // without contents) holds nothing that is lost.
+            if (entry.size > 12) {
+                ++ignored_;
+                ++ignoredHere;
+            }
+        }
         tags_.pop_back();
         limits_.pop_back();
         types_.pop_back();
@@ -750,9 +761,24 @@ XERROR XLoader::Read(XLoadList* list)
         SeekOK(int32_t(next));
     }
 
-    XLoadItem* notify = list->ItemAtTag(-1);
+    // The notification; a list whose other item has tag -1 (a block
+    // registered under that tag) still finds its notification.
+    XLoadItem* notify = nullptr;
+    for (const auto& item : *list) {
+        if (item->GetTag() != -1) continue;
+        if (!notify) notify = item;
+        if (item->GetType() == XLT_NOTIFY) {
+            notify = item;
+            break;
+        }
+    }
     if (notify) {
-        if (notify->GetType() == XLT_NOTIFY) notify->Notify(list, access_);
+        if (notify->GetType() == XLT_NOTIFY) {
+            const uint32_t outer = ignoredInside_;
+            ignoredInside_ = ignored_ - ignoredBefore - ignoredHere;
+            notify->Notify(list, access_);
+            ignoredInside_ = outer;
+        }
         if (list->HasUnrecognized()) {
             lastWarning_ = XWARN_DATAIGNORED;
             warningText_ = SV::String();

@@ -101,6 +101,10 @@ public:
     unsigned short GetCurrentType() const { return types_.empty() ? 0 : types_.back(); }
     bool IsInEntry() const { return !limits_.empty(); }
     int CanKeepAlive() const;
+    // While a list's notification runs: the entries with a payload that the
+    // lists nested in it met and no field took (their data are not read).
+    // The notified list's own such entries are its unrecognised items.
+    uint32_t GetIgnoredInside() const { return ignoredInside_; }
     bool HasFlag(unsigned int mask) const { return (flags_ & mask) != 0; }
     void SetError(XERROR code, const SV::String& name);
     const SV::String& GetFilename() const { return fileName_; }
@@ -286,6 +290,8 @@ private:
     std::vector<unsigned short> types_; // their type codes
     std::vector<char> copyBuffer_;
     uint32_t fileSize_ = 0; // size of the file being read
+    uint32_t ignored_ = 0;  // entries with a payload no field took, so far
+    uint32_t ignoredInside_ = 0;
     SV::String typeCode_;
     SV::String secondCode_;
     SV::String creatorCode_;

@@ -145,8 +145,10 @@ void LaneData::SetResolution(double pixelSize)
     if (pixelSize == m_unit.pixelSize || !(pixelSize >= 1e-10)) return;
     if (m_laneFinder) {
         const double h = m_laneFinder->GetHalfLaneWidthPixel();
-        m_laneFinder->SetHalfLaneWidthPixel(
-            (std::floor((2 * h + 1) * m_unit.pixelSize / pixelSize + 0.5) - 1) * 0.5);
+        // The same length in the new pixels, rounded to whole pixels and
+        // never below one: a lane narrower than a pixel samples nothing.
+        const double n = std::floor((2 * h + 1) * m_unit.pixelSize / pixelSize + 0.5);
+        m_laneFinder->SetHalfLaneWidthPixel((std::max(n, 1.0) - 1) * 0.5);
     }
     m_unit.pixelSize = pixelSize;
 }

@@ -431,6 +431,21 @@ TEST(LaneData, ResolutionAndLaneWidth)
     EXPECT_EQ(d.data.GetResUnit().GetUnit(), XUNIT_MM);
     d.data.SetHalfLaneWidthPixel(3);
     EXPECT_DOUBLE_EQ(d.data.GetHalfLaneWidthPixel(), 3);
+    // Larger pixels never make a lane narrower than one pixel.
+    const struct
+    {
+        double half, from, to;
+    } narrow[] = {{0, 0.1, 0.3}, {1, 0.05, 0.5}, {0, 1.0, 1000.0}, {2, 0.1, 0.45}};
+    for (const auto& c : narrow) {
+        Document n;
+        n.data.SetLengthUnit(XUNIT_MM);
+        n.data.SetResolution(c.from);
+        n.lane->SetHalfLaneWidthPixel(c.half);
+        n.data.SetResolution(c.to);
+        EXPECT_DOUBLE_EQ(n.lane->GetHalfLaneWidthPixel(), 0)
+            << c.half << " at " << c.from << " -> " << c.to;
+        EXPECT_DOUBLE_EQ(n.data.GetLaneWidth(), c.to) << "one pixel of " << c.to << " mm";
+    }
 
     Document without(false);
     without.data.SetLengthUnit(XUNIT_MM);

@@ -11,11 +11,11 @@
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
-#include "platform/win/shell.h"
 #include "framework/extension/x_control.h"
 #include "framework/extension/x_document.h"
 #include "framework/files/x_file_commands.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/window/x_editor.h"
 #include "framework/x_ids.h"
 #include "gui/gdi_util.h"
 #include "gui/x_palette.h"
@@ -25,6 +25,7 @@
 #include "platform/sv/msgbox.h"
 #include "platform/sv/status_bar.h"
 #include "platform/sv/tool_box.h"
+#include "platform/win/shell.h"
 
 #include <memory>
 #include <string>
@@ -130,7 +131,7 @@ int32_t XApp::SelectEditHdl(SV::Menu* menu)
         // The menu's items are all enabled again once it closes, so that
         // their keys reach this handler: while an editor runs, the keys do
         // what the open menu shows, nothing (the edit ends first).
-        if (window->GetXEditor()) return 1;
+        if (window->GetXEditor() && window->GetXEditor()->HoldsEdit()) return 1;
         if (m_activeData) {
             UndoBuffer& undo = m_activeData->GetUndoBuffer();
             if (id == ID_UNDO && undo.CanUndo()) undo.Undo();
@@ -167,9 +168,11 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
                 menu->EnableItem(id, true);
             };
             // While an editor runs, its edit is not in the buffer yet: undo
-            // and redo wait for its end (their keys too, SelectEditHdl).
+            // and redo wait for its end (their keys too, SelectEditHdl);
+            // an editor whose clicks are commands holds no edit back.
             const XDocWin* window = GetActiveDocWin();
-            const bool editing = window && window->GetXEditor();
+            const bool editing =
+                window && window->GetXEditor() && window->GetXEditor()->HoldsEdit();
             if (undo.CanUndo() && !editing)
                 name(ID_UNDO, undo.GetUndoGUIName());
             else
@@ -331,8 +334,8 @@ bool XApp::OpenGuide(const SV::String& named, const SV::String& manualFile)
         // "no application associated" says neither which page nor where it
         // lies: name both, so that the user can open it by hand.
         const SV::String page8 = SV::String::FromUtf8(found);
-        const intptr_t code = Win::ShellExecuteA(nullptr, "open", page8.GetStr(), nullptr,
-                                                 nullptr, Win::SW_SHOWNORMAL);
+        const intptr_t code = Win::ShellExecuteA(nullptr, "open", page8.GetStr(), nullptr, nullptr,
+                                                 Win::SW_SHOWNORMAL);
         if (code == Win::SE_ERR_NOASSOC) {
             SV::InfoBox(m_appWin, SV::WB_OK,
                         SV::String("The guide's page for \"") + name +

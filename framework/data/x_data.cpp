@@ -140,6 +140,12 @@ void XData::Registrate(XLoadList* list, short access, void* user)
         m_flags &= ~FLAG_LOADED;
         list->Registrate(m_studyInfo.GetCurrentLoadTag(),
                          XLoadList::RegisterLink(this, &XData::RegistrateStudy), user);
+        // The block read as the current study's (the read may change the
+        // current study).
+        const int tag = m_studyInfo.HasLegalCurrentLoad() ? m_studyInfo.GetCurrentLoadTag() : -1;
+        if (access == XLOAD_LOAD && !user)
+            list->RegistrateNotify(XLoadList::RegisterLink(
+                [this, tag](XLoadList* l, short, void*) { CheckBlocks(*l, tag); }));
         return;
     }
     if (access != XLOAD_SAVE && access != XLOAD_EXPORT) return;
@@ -230,6 +236,10 @@ void XData::RegistrateStudy(XLoadList* list, short access, void* user)
 
 bool XData::HasIgnoredEntries(const XLoadList& list) const
 {
+    // Entries that a part's own lists could not place are lost with the
+    // part's next save, whatever their tag.
+    if (const XLoader* loader = list.GetLoader(); loader && loader->GetIgnoredInside() > 0)
+        return true;
     if (!list.HasUnrecognized()) return false;
     const StudyInfo* active = m_studyInfo.GetActiveStudy();
     bool keep43 = active && active->GetUniqueId() == 5500;
@@ -242,6 +252,26 @@ bool XData::HasIgnoredEntries(const XLoadList& list) const
         return true;
     }
     return false;
+}
+
+void XData::CheckBlocks(const XLoadList& list, int tag) const
+{
+    XLoader* loader = list.GetLoader();
+    if (!loader || !loader->IsOK()) return;
+    const auto listed = [this](int t) {
+        for (const StudyInfo* e : m_studyInfo)
+            if (uint16_t(e->GetLoadTag()) == uint16_t(t)) return true;
+        return false;
+    };
+    // Beside the information block the file holds one block per study of
+    // its study list (and an old 1D block): any other is no block of this
+    // evaluation. A study the list names has its block.
+    bool bad = tag != -1 && !(m_flags & FLAG_LOADED) && listed(tag);
+    for (const auto& item : list)
+        if (item->GetType() == XLT_UNRECOGNIZED && item->GetTag() != 3000 &&
+            !listed(item->GetTag()))
+            bad = true;
+    if (bad) loader->SetError(XERR_BADDATA, list.GetFilename());
 }
 
 void XData::WarnIgnoredEntries(const XLoadList* list) const

@@ -373,6 +373,11 @@ private:
     // Unrecognised entries of the study block other than those known to be
     // obsolete: the user is warned once that data was ignored.
     bool HasIgnoredEntries(const XLoadList& list) const;
+    // After a whole evaluation file was read with the block of load tag
+    // `tag` as the current study's (-1: none): a top-level block that is no
+    // study's of the evaluation, or no block of a study its list names, is
+    // bad data (17).
+    void CheckBlocks(const XLoadList& list, int tag) const;
     void WarnIgnoredEntries(const XLoadList* list) const;
 
     SV::String m_fullName;

@@ -16,12 +16,16 @@
 #include "platform/sv/window.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
+#include "testing/test_environment.h"
+#include "testing/test_installation.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -173,6 +177,40 @@ TEST(AppObject, ARelativeProgramNameGivesTheProgramsOwnFolder)
         EXPECT_EQ(app.GetProgramPath().StdString(), own) << name;
         EXPECT_EQ(app.GetProgramPath().StdString().front(), '/') << name;
         app.ShutDown();
+    }
+}
+
+// A test's program runs in an installation of the test's own, whose
+// configuration holds what the build ships and nothing else: a user
+// registration that a program started from the build folder made in the
+// build's config/ folder never reaches a test (it made every test that
+// starts the program wait for a login). The same for the program file a
+// test starts as a process of its own.
+TEST(AppObject, ATestsProgramRunsInAnInstallationOfTheTestsOwn)
+{
+    namespace fs = std::filesystem;
+    const std::string root = VexaTest::TestFolder() + "/installation";
+    TestXApp app;
+    app.InitXApp(nullptr);
+    EXPECT_EQ(app.GetProgramPath().StdString(), root + "/bin");
+    app.ShutDown();
+
+    const fs::path build = fs::canonical(root + "/bin").parent_path();
+    std::set<std::string> shipped;
+    {
+        std::ifstream in(build / "testing/shipped-config.txt");
+        for (std::string name; std::getline(in, name);)
+            if (!name.empty()) shipped.insert(name);
+    }
+    ASSERT_TRUE(shipped.count("VexaImg.ini")) << build;
+    const std::string program = VexaTest::InstalledProgram("vexa510");
+    ASSERT_FALSE(fs::is_symlink(program)) << "the program finds its folder through its own file";
+    for (const fs::path& config :
+         {fs::path(root) / "config", fs::path(program).parent_path().parent_path() / "config"}) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(config))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, shipped) << config;
     }
 }
 

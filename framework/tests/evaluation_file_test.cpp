@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -131,6 +133,43 @@ TEST(EvaluationFile, UnknownStudyBlockSurvivesAnotherProgramsSave)
     ASSERT_EQ(b.Read(second), XERR_NONE);
     EXPECT_TRUE(b.data.IsLoaded());
     EXPECT_EQ(b.Part()->value, 55);
+}
+
+// A file of two studies in which the block of the study read is gone (its
+// tag changed to the other study's) is bad data, not an evaluation without
+// data of that study.
+TEST(EvaluationFile, AStudyTheFileNamesWithoutItsBlockIsRefused)
+{
+    std::string first = Home() + "/named-first.eva", second = Home() + "/named-second.eva";
+    {
+        Program a(3000, "1D Evaluation", 20);
+        a.extension->CreateMissingDocData(a.data);
+        ASSERT_EQ(a.Save(first), XERR_NONE);
+        Program b(5100, "2D Densitometry", 30);
+        ASSERT_EQ(b.Read(first), XERR_NONE);
+        b.extension->CreateMissingDocData(b.data);
+        ASSERT_EQ(b.Save(second, first), XERR_NONE);
+    }
+    std::string bytes;
+    {
+        std::ifstream in(second, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The top-level blocks: the information block, then those of the studies.
+    size_t at = 12;
+    const auto u32 = [&](size_t p) {
+        return uint32_t(uint8_t(bytes[p])) | uint32_t(uint8_t(bytes[p + 1])) << 8 |
+               uint32_t(uint8_t(bytes[p + 2])) << 16 | uint32_t(uint8_t(bytes[p + 3])) << 24;
+    };
+    while (at + 12 <= bytes.size() &&
+           !(uint8_t(bytes[at]) == (3000 & 0xFF) && uint8_t(bytes[at + 1]) == (3000 >> 8)))
+        at += u32(at + 4);
+    ASSERT_LT(at + 12, bytes.size());
+    bytes[at] = char(5100 & 0xFF);
+    bytes[at + 1] = char(5100 >> 8);
+    std::ofstream(second, std::ios::binary | std::ios::trunc) << bytes;
+    Program a(3000, "1D Evaluation", 20);
+    EXPECT_EQ(a.Read(second), XERR_BADDATA);
 }
 
 // Without an old file nothing of other studies can be kept: only the

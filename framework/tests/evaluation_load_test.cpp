@@ -14,9 +14,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -44,8 +46,14 @@ struct CountPart : XDocData
     void* GetData() override { return this; }
     bool HasData() const override { return true; }
     int32_t value = 0;
+    int32_t inner = 0;
     bool reset = false;
-    void Registrate(XLoadList* list, short, void*) override { list->Registrate(1, &value); }
+    void Registrate(XLoadList* list, short, void*) override
+    {
+        list->Registrate(1, &value);
+        list->Registrate(2, XLoadList::RegisterLink(
+                                [this](XLoadList* l, short, void*) { l->Registrate(1, &inner); }));
+    }
     void ResetData() override { reset = true; }
 };
 
@@ -89,6 +97,29 @@ struct Evaluation
     XData data;
 };
 
+// The offset of the entry the tags lead to, level by level from the top
+// of the file; npos when there is none.
+size_t EntryAt(const std::string& bytes, std::initializer_list<uint16_t> path)
+{
+    const auto u16 = [&](size_t at) {
+        return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+    };
+    const auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    size_t pos = 12, end = bytes.size();
+    for (auto want = path.begin(); want != path.end();) {
+        if (pos + 12 > end || u16(pos + 2) == XLT_END || u32(pos + 4) < 12)
+            return std::string::npos;
+        if (u16(pos) != *want) {
+            pos += u32(pos + 4);
+            continue;
+        }
+        if (++want == path.end()) return pos;
+        end = pos + u32(pos + 4);
+        pos += 12;
+    }
+    return std::string::npos;
+}
+
 std::string SavedEvaluation(const char* name)
 {
     std::string path = TestPath(name);
@@ -97,6 +128,7 @@ std::string SavedEvaluation(const char* name)
     e.data.SetRawDataName(SV::String("/lab/plate3.tif"));
     e.data.AddDocData(e.extension->NewDocData(7, &e.data));
     e.Part()->value = 1234;
+    e.Part()->inner = 56;
     EXPECT_EQ(e.Save(path), XERR_NONE);
     return path;
 }
@@ -321,6 +353,58 @@ TEST(EvaluationLoad, IgnoredEntriesWarnOnce)
         if (c.warns) {
             EXPECT_NE(shown[0].find("unknown.vxe"), std::string::npos) << shown[0];
         }
+    }
+}
+
+// A tag changed anywhere in a part leaves data no field reads: the reader
+// warns, as for an unknown part, that they are lost with the next save (a
+// part under tag 0xFFFF too, which is no notification). A block of no study
+// of the evaluation in place of its own is bad data.
+TEST(EvaluationLoad, DataNoFieldTakesWarnAndABlockOfNoStudyIsRefused)
+{
+    const std::string good = Bytes(SavedEvaluation("placed.vxe"));
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<uint16_t> path;
+        uint16_t tag;
+        XERROR error;
+        bool warns;
+        int32_t value;
+        int32_t inner;
+    } cases[] = {
+        {"nothing changed", {40}, 40, XERR_NONE, false, 1234, 56},
+        {"a part's nested list", {40, 7, 2}, 0x1234, XERR_NONE, true, 1234, 0},
+        {"a field of the nested list", {40, 7, 2, 1}, 702, XERR_NONE, true, 1234, 0},
+        {"the part under 0xFFFF", {40, 7}, 0xFFFF, XERR_NONE, true, 0, 0},
+        {"the part's field under 0xFFFF", {40, 7, 1}, 0xFFFF, XERR_NONE, true, 0, 56},
+        {"the study block of another study", {40}, 41, XERR_BADDATA, false, 0, 0},
+    };
+    const std::string path = TestPath("placed-damaged.vxe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        const size_t at = EntryAt(bytes, c.path);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at] = char(c.tag & 0xFF);
+        bytes[at + 1] = char(c.tag >> 8);
+        WriteBytes(path, bytes);
+        Evaluation e;
+        std::vector<std::string> shown;
+        SV::DialogTestHook::Answers answers;
+        answers.OnMessage([&](const SV::MessageInfo& m) {
+            shown.push_back(m.aText.GetStr());
+            return short(SV::RET_OK);
+        });
+        XLoader r(path.c_str(), XLOAD_LOAD);
+        EXPECT_EQ(r.Read(&e.data), c.error);
+        ASSERT_EQ(shown.size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_EQ(shown[0].rfind("Some data in evaluation ", 0), 0u) << shown[0];
+            EXPECT_NE(shown[0].find("placed-damaged.vxe"), std::string::npos) << shown[0];
+        }
+        EXPECT_EQ(e.Part() ? e.Part()->value : 0, c.value);
+        EXPECT_EQ(e.Part() ? e.Part()->inner : 0, c.inner);
     }
 }
 

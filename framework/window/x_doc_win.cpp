@@ -197,8 +197,14 @@ bool XDocWin::IsMaster() const
 
 void XDocWin::SetXEditor(XEditor* editor)
 {
-    // Whether the status bar shows the hint of the editor that goes.
-    const bool hinted = m_editor && m_editor != editor && !m_editor->GetHint().IsEmpty();
+    // Whether the status bar shows the hint of the editor that goes. What
+    // the editing said meanwhile (why a contour holds one pixel) stays
+    // until the next action; only the hint beside it goes.
+    const SV::String oldHint = m_editor && m_editor != editor ? m_editor->GetHint() : SV::String();
+    const XApp* current = XApp::Get();
+    const bool said =
+        current && !current->GetStatusText().IsEmpty() && !current->GetStatusText().Equals(oldHint);
+    const bool hinted = !oldHint.IsEmpty();
     if (m_editor && m_editor != editor) {
         XEditor* old = m_editor;
         m_editor = nullptr;
@@ -213,7 +219,10 @@ void XDocWin::SetXEditor(XEditor* editor)
     // Nothing else on the screen says how the editing ends.
     if (XApp* app = XApp::Get()) {
         const SV::String hint = m_editor ? m_editor->GetHint() : SV::String();
-        if (!hint.IsEmpty() || hinted) app->SetStatusText(hint);
+        if (!hint.IsEmpty())
+            app->SetStatusText(hint);
+        else if (hinted)
+            app->SetStatusText(said ? SV::String(app->GetStatusText()) : hint);
     }
     UpdateEditorToolItems();
 }

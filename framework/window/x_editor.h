@@ -38,6 +38,11 @@ public:
     // Whether a double click in the window ends the editing and keeps it,
     // as Return does.
     virtual bool EndsOnDoubleClick() const { return true; }
+    // Whether the edit is kept back until the editor ends (then it enters
+    // the undo buffer as one command), so that undo and redo wait for the
+    // end; false for an editor each of whose clicks is a command of its own,
+    // in the buffer at once and undoable while the editor goes on.
+    virtual bool HoldsEdit() const { return true; }
 
     void SetMouseId(uint16_t id) { m_mouseId = id; }
     uint16_t GetMouseId() const { return m_mouseId; }

@@ -2,6 +2,7 @@
 
 #include "base/persist/dynamic_library.h"
 #include "base/persist/file_io.h"
+#include "base/persist/file_problem.h"
 #include "image/access/image_file_access.h"
 #include "image/raw/cached_access.h"
 #include "platform/sv/config.h"
@@ -31,10 +32,17 @@ SV::String ImageFormatList::PluginPath(const SV::String& value)
     return SV::String(std::string_view(Win::FromSystemPath(Win::ProgramFolder()))) + "/" + value;
 }
 
-void ImageFormatList::InitFormats(const SV::String& iniPath)
+void ImageFormatList::InitFormats(const SV::String& iniPath, const SV::String& installedCopy)
 {
     if (_formatList.initCount++ != 0) return;
-    SV::Config ini(SV::DirEntry(iniPath).GetFull());
+    const SV::DirEntry iniEntry(iniPath);
+    _formatList.iniPath = iniEntry.GetFull();
+    _formatList.iniFound = !iniPath.IsEmpty() && iniEntry.Exists();
+    _formatList.installedCopy = installedCopy;
+    _formatList.problems.clear();
+    SetSetupProblemDescriber(
+        [](const char* file) { return DescribeSetupProblem(SV::String(file ? file : "")); });
+    SV::Config ini(iniEntry.GetFull());
     ini.SetGroup("ImageFormats");
     const uint16_t keys = ini.GetKeyCount();
     for (uint16_t i = 0; i < keys; ++i) {
@@ -45,12 +53,35 @@ void ImageFormatList::InitFormats(const SV::String& iniPath)
         description.SetExtension(key);
         description.SetLibrary(value);
         if (!value.IEquals("builtin")) {
+            // Each key whose plug-in cannot be used is remembered with the
+            // reason, for the message of a file of that kind.
+            const SV::String named = "the image plug-in \"" + value + "\" that " +
+                                     _formatList.iniPath + " names for \"" + key + "\" files ";
             const SV::String path = PluginPath(value);
-            if (path.IsEmpty()) continue; // a path: refused
+            if (path.IsEmpty()) {
+                _formatList.problems.push_back(
+                    {key, named +
+                              "is refused: plug-ins are named without a folder and loaded "
+                              "from the program's folder " +
+                              SV::String(std::string_view(Win::ProgramFolder())) + "."});
+                continue;
+            }
             DynamicLibrary library(path.GetStr());
+            if (!library.IsValid()) {
+                const bool missing = Win::GetLastError() == Win::ERROR_MOD_NOT_FOUND;
+                const SV::String reason(std::string_view(Win::LastLibraryErrorText()));
+                _formatList.problems.push_back(
+                    {key, missing ? named + "was not found in the program's folder " +
+                                        SV::String(std::string_view(Win::ProgramFolder())) + "."
+                                  : named + "could not be loaded: " + reason});
+                continue;
+            }
             auto describe = reinterpret_cast<GetFormatDescriptionProc>(
                 library.GetProcAddress("GetFormatDescription"));
-            if (!describe || !describe(key.GetStr(), description)) continue;
+            if (!describe || !describe(key.GetStr(), description)) {
+                _formatList.problems.push_back({key, named + "does not read them."});
+                continue;
+            }
             description.SetLibrary(path);
             _formatList.list.push_back(description);
         } else {
@@ -81,7 +112,11 @@ void ImageFormatList::InitFormats(const SV::String& iniPath)
 void ImageFormatList::TerminateFormats()
 {
     if (_formatList.initCount <= 0) return;
-    if (--_formatList.initCount == 0) _formatList.list.clear();
+    if (--_formatList.initCount == 0) {
+        _formatList.list.clear();
+        _formatList.problems.clear();
+        SetSetupProblemDescriber(nullptr);
+    }
 }
 
 const ImageFormatDescription* ImageFormatList::FindFormatForName(const SV::String& name)
@@ -154,7 +189,63 @@ ImageFormatList::FindFormat(const SV::String& file, const SV::String& formatName
     if (!formatName.IsEmpty())
         if (const ImageFormatDescription* d = FindFormatForName(formatName)) return d;
     const SV::String ext = ExtensionOf(file);
-    return ext.IsEmpty() ? nullptr : FindFormatForExtension(ext);
+    if (!ext.IsEmpty())
+        if (const ImageFormatDescription* d = FindFormatForExtension(ext)) return d;
+    // A name without an extension of the list ("scan", "scan.v2"): the
+    // file's own marks name its format.
+    if (!readMode) return nullptr;
+    const SV::String kind = KindFromMarks(file);
+    return kind.IsEmpty() ? nullptr : FindFormatForExtension(kind);
+}
+
+SV::String ImageFormatList::KindFromMarks(const SV::String& file)
+{
+    const Win::UINT previous =
+        Win::SetErrorMode(Win::SEM_FAILCRITICALERRORS | Win::SEM_NOOPENFILEERRORBOX);
+    const int handle = openFile(file, XFILE_READ);
+    Win::SetErrorMode(previous);
+    if (handle < 0) return SV::String();
+    unsigned char head[4] = {};
+    const bool read = ReadOK(handle, head, sizeof head);
+    (void)closeFile(handle);
+    if (!read) return SV::String();
+    // Classic and big TIFF in either byte order.
+    if ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+        (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43)))
+        return SV::String("tif");
+    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return SV::String("jpg");
+    if (head[0] == 'B' && head[1] == 'M') return SV::String("bmp");
+    return SV::String();
+}
+
+SV::String ImageFormatList::DescribeSetupProblem(const SV::String& file)
+{
+    if (file.IsEmpty() || FindFormat(file, SV::String(), true)) return SV::String();
+    // The kinds of image the program comes with: a file of another kind is
+    // none this list would serve, and its own reader's words stand.
+    static const char* const kImageKinds[] = {"tif", "tiff", "gel", "jpg", "jpeg", "bmp", "inf",
+                                              "img", "set",  "tem", "dat", "xyz",  "fld", "qrl"};
+    SV::String kind = ExtensionOf(file);
+    const auto known = [](const SV::String& k) {
+        for (const char* image : kImageKinds)
+            if (k.IEquals(image)) return true;
+        return false;
+    };
+    if (!known(kind)) kind = KindFromMarks(file);
+    if (kind.IsEmpty()) return SV::String();
+    const SV::String lead = "The image " + file + " cannot be opened: ";
+    if (!_formatList.iniFound) {
+        SV::String text =
+            lead + "the list of image formats was not found at " + _formatList.iniPath;
+        if (!_formatList.installedCopy.IsEmpty() &&
+            _formatList.installedCopy != _formatList.iniPath)
+            text += " (nor its installed copy " + _formatList.installedCopy + ")";
+        return text + ", so no image format is known.";
+    }
+    const SV::String other = OtherExtensionForm(kind);
+    for (const SetupProblem& p : _formatList.problems)
+        if (p.key.IEquals(kind) || (!other.IsEmpty() && p.key.IEquals(other))) return lead + p.text;
+    return lead + _formatList.iniPath + " names no image plug-in for \"" + kind + "\" files.";
 }
 
 int ImageFormatList::ImageFilesWithName(const SV::String& file)

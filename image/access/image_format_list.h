@@ -20,11 +20,25 @@ class ImageFormatList
 public:
     using const_iterator = std::vector<ImageFormatDescription>::const_iterator;
 
+    // A format key of the ini file whose plug-in could not be used, and the
+    // text that says why.
+    struct SetupProblem
+    {
+        SV::String key;
+        SV::String text;
+    };
+
     struct FormatListData
     {
         int32_t initCount = 0;
         std::vector<ImageFormatDescription> list;
         uint32_t options = 0;
+        // The ini file read, whether it was there, the copy it would have
+        // come from (empty: none), and the keys whose plug-ins failed.
+        SV::String iniPath;
+        bool iniFound = false;
+        SV::String installedCopy;
+        std::vector<SetupProblem> problems;
     };
     static FormatListData _formatList;
 
@@ -32,8 +46,10 @@ public:
     static const char* const QRL_FORMAT_NAME;
 
     // Reads the list (first call only; later calls while the count is above
-    // 0 change nothing) and the cache limits.
-    static void InitFormats(const SV::String& iniPath);
+    // 0 change nothing) and the cache limits. installedCopy names the file
+    // the list is copied from when it is missing, for the message that says
+    // where it was looked for.
+    static void InitFormats(const SV::String& iniPath, const SV::String& installedCopy = {});
     // Matches one InitFormats; the last one empties the list.
     static void TerminateFormats();
 
@@ -41,7 +57,9 @@ public:
     static const_iterator end() { return _formatList.list.cend(); }
     static bool HasFormatOption(uint32_t mask) { return (_formatList.options & mask) == mask; }
 
-    // By format name, then by the file's extension; null when neither is
+    // By format name, then by the file's extension, then (reading, with no
+    // format for the extension) by the marks its first bytes hold: TIFF,
+    // JPEG and BMP files open without their extension. Null when none is
     // known. The pointers stay valid until the list is emptied.
     static const ImageFormatDescription* FindFormat(const SV::String& file,
                                                     const SV::String& formatName, bool readMode);
@@ -64,4 +82,13 @@ public:
     // The plug-in file a value of the ini file stands for: the program's
     // folder and the value, or empty for a value with a path separator.
     static SV::String PluginPath(const SV::String& value);
+
+    // Why an image file of this kind cannot be opened here at all: the ini
+    // file missing, or the plug-in for its kind (its extension, else its
+    // marks) missing, not loadable, or not named. Empty when the list has
+    // its format or the file is no image this list would serve.
+    static SV::String DescribeSetupProblem(const SV::String& file);
+    // The key of the format the file's first bytes mark ("tif", "jpg",
+    // "bmp"), empty for none.
+    static SV::String KindFromMarks(const SV::String& file);
 };

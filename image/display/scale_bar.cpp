@@ -11,6 +11,9 @@
 #include "platform/sv/sv_string.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 void ScaleBarLength(double length, int& mantissa, int& exponent)
@@ -20,9 +23,14 @@ void ScaleBarLength(double length, int& mantissa, int& exponent)
         exponent = 0;
         return;
     }
-    int e = int(std::log10(length));
-    if (length < 1.0) e -= 1;
-    int m = int(length / std::pow(10.0, e));
+    // The leading digit and the power of ten as the decimal text shows
+    // them: a division by the power truncated 0.3 / 0.1 (2.9999999999999996)
+    // to 2. Thirteen digits hide the binary rounding of a computed length.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12e", length);
+    int m = text[0] - '0';
+    const char* power = std::strchr(text, 'e');
+    int e = power ? std::atoi(power + 1) : 0;
     if (m < 1) m = 1;
     if (m > 9) m = 9;
     switch (m) {

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 TEST(DisplayScaleBar, RoundLengths)
 {
     // The leading digit becomes 2, 3, 5, 7 or 10 of its power of ten.
@@ -25,6 +29,55 @@ TEST(DisplayScaleBar, RoundLengths)
         EXPECT_EQ(m, c.m) << c.length;
         EXPECT_EQ(e, c.e) << c.length;
     }
+}
+
+TEST(DisplayScaleBar, regressionTheLeadingDigitIsTheOneTheDecimalTextShows)
+{
+    // The digit was taken by dividing by a power of ten and truncating:
+    // 0.3 / 0.1 is 2.9999999999999996, so an image 0.3 mm wide got a 0.2 mm
+    // bar and one 0.6 mm wide a 0.5 mm bar. Every length d x 10^e, given as
+    // its decimal text and as a width of pixels times a pixel size, takes
+    // the round length of the digit that its text shows.
+    const auto rounded = [](int digit, int e) {
+        // 1 -> 10 of the power below; 4, 6, 9 -> one more; 8 -> 10.
+        switch (digit) {
+        case 1:
+            return std::pair<int, int>(10, e - 1);
+        case 4:
+        case 6:
+        case 9:
+            return std::pair<int, int>(digit + 1, e);
+        case 8:
+            return std::pair<int, int>(10, e);
+        default:
+            return std::pair<int, int>(digit, e);
+        }
+    };
+    int checked = 0;
+    for (int e = -4; e <= 3; ++e)
+        for (int digit = 1; digit <= 9; ++digit) {
+            // The decimal text of digit x 10^e, as a user reads the width.
+            std::string text;
+            if (e >= 0)
+                text = std::to_string(digit) + std::string(size_t(e), '0');
+            else
+                text = "0." + std::string(size_t(-e - 1), '0') + std::to_string(digit);
+            const double pixel = std::strtod(("1e" + std::to_string(e - 2)).c_str(), nullptr);
+            for (double length : {std::strtod(text.c_str(), nullptr), digit * 100 * pixel}) {
+                int m = 0, p = 0;
+                ScaleBarLength(length, m, p);
+                const std::pair<int, int> expected = rounded(digit, e);
+                EXPECT_EQ(m, expected.first) << text << " (" << length << ")";
+                EXPECT_EQ(p, expected.second) << text << " (" << length << ")";
+                ++checked;
+            }
+        }
+    EXPECT_EQ(checked, 144);
+    // Just below a round length the digit below counts: 0.29999 mm is 2.
+    int m = 0, p = 0;
+    ScaleBarLength(0.29999, m, p);
+    EXPECT_EQ(m, 2);
+    EXPECT_EQ(p, -1);
 }
 
 TEST(DisplayScaleBar, BarAtTheRightEdgeInSegments)

@@ -233,5 +233,86 @@ TEST(BaseSearcherZD, regressionNoNodeOnAFlatTopNorALineAboveTheSamples)
     }
 }
 
+TEST(BaseSearcherZD, regressionNoLineAboveAValleyNarrowerThanTheSmoothing)
+{
+    // Bands that leave valleys or dips narrower than the smoothing width (21
+    // samples at the defaults, 10/1). Smoothing fills them from both sides,
+    // and the line laid on the smoothed profile ran up to 541,214 above the
+    // samples there. Without noise the line lies on or below every sample;
+    // with noise of sigma it may pass through the noise, as a line on the
+    // smoothed profile does, but never more than 4 sigma above a sample. On
+    // a flat background before the bands it keeps to the background's
+    // level (the mean of the line there within half a sigma of it), not to
+    // the lowest noise.
+    struct Case
+    {
+        const char* what;
+        std::vector<Gauss> bands;
+        double level, slope; // the background: level + slope * x
+        double top;          // saturation
+        double smear;        // a smear's height from the first band on, decaying over 12
+        int dipFrom, dipTo;  // samples pulled down by 1500
+    };
+    const std::vector<Gauss> saturated = {{233, 6, 3.0e7}, {257, 5, 2.5e7}, {283, 5, 2.5e7}};
+    const std::vector<Gauss> two = {{160, 4, 4.0e5}, {184, 4, 4.0e5}};
+    const Case cases[] = {
+        {"saturated bands on a smear", saturated, 55000, 0, 1.6e6, 200000, 0, 0},
+        {"saturated bands on a slope",
+         {{150, 5, 2.0e6}, {175, 5, 2.0e6}, {199, 5, 2.0e6}},
+         2000,
+         30,
+         60000,
+         0,
+         0,
+         0},
+        {"a dark dip between two bands", two, 2000, 0, 1e300, 0, 170, 176},
+        {"a dark dip between two bands on a slope", two, 2000, 25, 1e300, 0, 170, 176},
+        {"a smear into a saturated band on a slope",
+         {{150, 3, 3.0e5}, {172, 4, 2.0e6}},
+         2000,
+         10,
+         60000,
+         15000,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        for (double noise : {0.0, 5.0, 40.0}) {
+            for (uint32_t seed : {1u, 2u, 3u}) {
+                if (noise == 0 && seed > 1) continue;
+                const auto background = [&](double x) { return c.level + c.slope * x; };
+                std::vector<double> p = findtest::Profile(400, c.bands, background, noise, seed);
+                for (int k = c.dipFrom; k < c.dipTo; ++k)
+                    p[size_t(k)] -= 1500;
+                const double from = c.bands[0].centre;
+                for (int k = int(from); k < 400 && c.smear > 0; ++k)
+                    p[size_t(k)] += c.smear * std::exp(-(k - from) / 12.0);
+                for (double& v : p)
+                    v = std::min(v, c.top);
+                BaseLine line;
+                ASSERT_EQ(Search(p, line, 10, 1), XERR_NONE);
+                const NodeList& nodes = line.GetNodeList();
+                const std::string at = std::string(c.what) + ", noise " +
+                                       std::to_string(int(noise)) + ", seed " +
+                                       std::to_string(seed);
+                const double allowed = noise > 0 ? 4 * noise : 1e-9;
+                double offset = 0;
+                for (long k = 0; k + 1 < nodes.GetCount(); ++k)
+                    for (int32_t x = nodes.NodeX(k); x <= nodes.NodeX(k + 1); ++x) {
+                        const double y = LinearDouble(nodes.NodeX(k), nodes.NodeX(k + 1),
+                                                      nodes.NodeY(k), nodes.NodeY(k + 1), x);
+                        EXPECT_LE(y - p[size_t(x)], allowed)
+                            << at << ": the line above sample " << x;
+                        if (x >= 10 && x < 100 && x < nodes.NodeX(k + 1))
+                            offset += (y - background(x)) / 90;
+                    }
+                if (c.slope == 0 && noise > 0) {
+                    EXPECT_NEAR(offset, 0, 0.5 * noise) << at;
+                }
+            }
+        }
+    }
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace

@@ -72,7 +72,67 @@ void LowerSideMaximum(const std::vector<double>& x, long w, std::vector<double>&
     }
 }
 
+// The noise of the samples as a standard deviation. The distance of each
+// sample from the cubic through its four neighbours, |x[k-2] - 4 x[k-1] +
+// 6 x[k] - 4 x[k+1] + x[k+2]| / 6, is small on a band's smooth flank; its
+// median over each run of 16 samples is the noise there, or more on a band.
+// Bands may cover most of a profile: the lower quartile of those medians
+// comes from the stretches between them. For normal noise the median
+// distance is 0.6745 * sqrt(70 / 36) sigma.
+double NoiseSigma(const std::vector<double>& x)
+{
+    constexpr size_t run = 16;
+    if (x.size() < 5) return 0.0;
+    static thread_local std::vector<double> d, medians;
+    d.resize(x.size() - 4);
+    for (size_t k = 2; k + 2 < x.size(); ++k)
+        d[k - 2] = std::fabs(x[k - 2] - 4 * x[k - 1] + 6 * x[k] - 4 * x[k + 1] + x[k + 2]) / 6;
+    medians.clear();
+    for (size_t a = 0; a + run <= d.size() || (a == 0 && !d.empty()); a += run) {
+        const auto from = d.begin() + std::ptrdiff_t(a);
+        const auto to = d.begin() + std::ptrdiff_t(std::min(a + run, d.size()));
+        const auto mid = from + (to - from) / 2;
+        std::nth_element(from, mid, to);
+        medians.push_back(*mid);
+    }
+    const auto quartile = medians.begin() + std::ptrdiff_t((medians.size() - 1) / 4);
+    std::nth_element(medians.begin(), quartile, medians.end());
+    const double sigma = *quartile / (0.6744897501960817 * std::sqrt(70.0 / 36));
+    return std::isfinite(sigma) ? sigma : 0.0;
+}
+
 } // namespace
+
+void BaseSearcher_ZD::KeepBelowSamples(BaseLine& line, const std::vector<double>& samples,
+                                       double tolerance)
+{
+    NodeList& nodes = line.GetNodeList();
+    const long n = long(samples.size());
+    if (nodes.GetCount() < 2 || n == 0) return;
+    for (long k = 0; k < nodes.GetCount(); ++k) {
+        const long x = std::clamp<long>(nodes.NodeX(k), 0, n - 1);
+        if (samples[size_t(x)] < nodes.NodeY(k) - tolerance) nodes.NodeY(k) = samples[size_t(x)];
+    }
+    // The bound the hull is laid under: the samples that lie too far below
+    // the line as they are, the others raised by the tolerance, which keeps
+    // them on or above the line and so out of the hull.
+    static thread_local std::vector<double> bound;
+    bound.assign(samples.begin(), samples.end());
+    bool below = false;
+    for (long k = 0; k + 1 < nodes.GetCount(); ++k) {
+        const double x0 = nodes.NodeX(k), x1 = nodes.NodeX(k + 1);
+        const double y0 = nodes.NodeY(k), y1 = nodes.NodeY(k + 1);
+        for (long j = std::max(0L, long(x0)); j <= std::min(n - 1, long(x1)); ++j) {
+            const double y = x1 > x0 ? y0 + (double(j) - x0) * (y1 - y0) / (x1 - x0) : y0;
+            const double v = samples[size_t(j)];
+            if (v < y - tolerance)
+                below = true;
+            else
+                bound[size_t(j)] = (std::isfinite(v) ? v : y) + tolerance;
+        }
+    }
+    if (below) AvoidBaseAboveData(line, bound);
+}
 
 BaseSearcher_ZD::BaseSearcher_ZD(int32_t smoothWidth, short searchLevel)
     : m_smoothWidth(smoothWidth), m_searchLevel(searchLevel)
@@ -115,6 +175,25 @@ XERROR BaseSearcher_ZD::SearchBaseLine(const std::vector<double>& samples,
     FallsFirst(s, 1, level, *hi - *lo, fallsRight);
     const auto valley = [&](long k) { return !fallsLeft[size_t(k)] && !fallsRight[size_t(k)]; };
 
+    // Smoothing fills a valley or a dip narrower than its width that has
+    // bright samples on both sides, and a line on the smoothed profile lies
+    // far above the samples there. A baseline lies on or below the samples
+    // it was searched on, to within their noise (3.5 sigma): a valley whose
+    // sample lies further below the smoothed bottom gets its node at its
+    // lowest sample within the smoothing width, and at the end the line
+    // comes down onto the samples that dip further below it.
+    const double tolerance = 3.5 * NoiseSigma(samples);
+    long last = 0; // the position of the last node
+    const auto valleyNode = [&](long at) {
+        long low = -1;
+        if (samples[size_t(at)] < s[size_t(at)] - tolerance)
+            for (long k = std::max(last + 1, at - W); k <= std::min(n - 2, at + W); ++k)
+                if (low < 0 || samples[size_t(k)] < samples[size_t(low)]) low = k;
+        if (low >= 0 && samples[size_t(low)] < s[size_t(at)] - tolerance)
+            return DNode(double(low), samples[size_t(low)]);
+        return DNode(double(at), s[size_t(at)]);
+    };
+
     NodeList& nodes = line.GetNodeList();
     nodes.AddNode(DNode(0, samples.front()));
     long c = 0;
@@ -127,7 +206,13 @@ XERROR BaseSearcher_ZD::SearchBaseLine(const std::vector<double>& samples,
         if (c < i && i < n - 1 && flat(i) && (flat(i - 1) || flat(i + 1))) {
             const long at = i > c + 1 && s[size_t(i)] > s[size_t(i - 1)] ? i - 1 : i;
             if (valley(at)) {
-                nodes.AddNode(DNode(double(at), s[size_t(at)]));
+                // A node moved onto the lowest sample of its valley may
+                // lie beyond the next smoothed valley: one node there.
+                const DNode node = valleyNode(at);
+                if (long(node.X()) > last) {
+                    nodes.AddNode(node);
+                    last = long(node.X());
+                }
                 c = i;
             }
         }
@@ -151,5 +236,6 @@ XERROR BaseSearcher_ZD::SearchBaseLine(const std::vector<double>& samples,
         if (nodes.NodeY(k) > reach[size_t(x)]) nodes.NodeY(k) = reach[size_t(x)];
     }
     AvoidBaseAboveData(line, reach);
+    KeepBelowSamples(line, samples, tolerance);
     return XERR_NONE;
 }

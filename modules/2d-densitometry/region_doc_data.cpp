@@ -519,6 +519,10 @@ void RegionDocData::Update(uint32_t bits)
     }
     if (m_pending & REGCHG_RECALIBRATE) {
         Recalibrate(true);
+        if (RegionReportInterface* iface = GetRegionReportInterface()) {
+            iface->FitPerAreaPrecision(GetColumns());
+            iface->FitPerAreaPrecision(GetTableExportParameter().GetColumnList());
+        }
         m_pending &= ~uint32_t(REGCHG_GROUPS);
         m_pending |= REGCHG_REPORT | REGCHG_INVALIDATE;
     } else if (m_pending & REGCHG_GROUPS) {

@@ -112,8 +112,8 @@ SV::String FewPixelsContourHint(int64_t pixels, int32_t delta)
 {
     char text[320];
     std::snprintf(text, sizeof text,
-                  "The auto contour holds only %lld pixel%s: it outlines what joins the clicked "
-                  "pixel at %s. Click on the spot's edge, where its outline should run.",
+                  "The auto contour holds only %lld pixel%s: click on the spot's edge, where its "
+                  "outline should run (it outlines what joins the clicked pixel at %s).",
                   static_cast<long long>(pixels), pixels == 1 ? "" : "s",
                   delta > 0 ? "no more than the tolerance below its level"
                             : "the same level or brighter");

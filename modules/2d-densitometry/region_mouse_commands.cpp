@@ -16,6 +16,7 @@
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/region_doc.h"
 #include "modules/2d-densitometry/region_doc_data.h"
+#include "modules/2d-densitometry/region_report_interface.h"
 #include "modules/2d-densitometry/region_std_commands.h"
 #include "platform/sv/pointer.h"
 
@@ -229,6 +230,10 @@ void RegionStdMouseCommand::UpdatePrecisions()
                    m_calibration->GetColumns().ChangePrecision(105, precision);
     for (unsigned short id : {11, 12, 35})
         changed = changed || m_regions->GetColumns().ChangePrecision(id, precision);
+    // The value per area keeps the decimals its values need.
+    if (changed)
+        if (RegionReportInterface* iface = m_regions->GetRegionReportInterface())
+            iface->FitPerAreaPrecision(m_regions->GetColumns());
     if (changed)
         if (XApp* app = GetData().GetApp()) (void)app->MsgToAll(41, 200, 0, &GetData());
 }

@@ -2,6 +2,7 @@
 
 #include "base/geometry/x_angle.h"
 #include "base/time_util.h"
+#include "base/x_unit.h"
 #include "data2d/list/region_list.h"
 #include "framework/data/x_command.h"
 #include "graphtable/core/formatter_columns.h"
@@ -13,6 +14,8 @@
 #include "modules/2d-densitometry/region_menu_commands.h"
 #include "modules/2d-densitometry/region_texts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -437,6 +440,29 @@ SV::String RegionReportInterface::QuantityName() const
     default:
         return SV::String();
     }
+}
+
+void RegionReportInterface::FitPerAreaPrecision(ReportColumns& columns) const
+{
+    XColumn* perArea = columns.ColumnById(RCOL_RECALC_AREA);
+    const XColumn* quantity = columns.ColumnById(RCOL_RECALC);
+    if (!perArea || perArea->Id() != RCOL_RECALC_AREA || !quantity || quantity->Id() != RCOL_RECALC)
+        return;
+    // The largest area among the regions whose quantity the column divides.
+    const double f2 = m_list.GetDistanceFactor() * m_list.GetDistanceFactor();
+    double largest = 0;
+    for (size_t i = 0; i < m_list.size(); ++i) {
+        const RegionOverlay* r = m_list.GetRegionAt(i);
+        if (!r || IsComputed(*r) || r->IsBkg() || r->IsCaliNotOk() ||
+            !(r->GetCalibrated() < REG_UNDEFINED))
+            continue;
+        largest = std::max(largest, r->GetArea() * f2);
+    }
+    if (!(largest > 0)) return;
+    // One step of the quantity's last shown decimal over that area.
+    const double step = std::pow(10.0, -std::max(0, quantity->GetPrecision())) / largest;
+    const int digits = XUnit::PixelDecimals(step);
+    if (perArea->GetPrecision() < digits) perArea->ChangePrecision(digits);
 }
 
 SV::String RegionReportInterface::LengthUnit() const

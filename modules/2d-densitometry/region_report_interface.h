@@ -150,6 +150,10 @@ public:
     SV::String QuantityName() const;
     // The area unit without a trailing "²".
     SV::String LengthUnit() const;
+    // The recalculated quantity per area gets the decimals that the
+    // quantity's own last decimal needs spread over the largest calibrated
+    // region (never fewer than it has): per pixel the values are small.
+    void FitPerAreaPrecision(ReportColumns& columns) const;
 
 private:
     RegionDocData& m_data;

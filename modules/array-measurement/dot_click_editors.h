@@ -69,6 +69,9 @@ public:
 
     // One click (the window's mouse hands it on).
     int32_t ClickHdl(XMouse* mouse);
+    // Each click's mark is an undoable command of its own, in the undo
+    // buffer at once: undo and redo do not wait for the tool's end.
+    bool HoldsEdit() const override { return false; }
 
 protected:
     // The evaluation that owns the result data, or null.

@@ -154,6 +154,7 @@ void GridDocData::RegistrateReportLink(XLoadList* list, short access, void* user
 
 void GridDocData::Registrate(XLoadList* list, short access, void*)
 {
+    ++m_textRevision;
     if (XData* data = GetXData())
         if (XDocData* master = data->GetDocData(data->GetMasterId()))
             if (master->HasData())
@@ -167,6 +168,7 @@ void GridDocData::Registrate(XLoadList* list, short access, void*)
 
 void GridDocData::ImportData(const XData& other)
 {
+    ++m_textRevision;
     TableDocData::ImportData(other);
     if (const auto* source = dynamic_cast<const GridDocData*>(other.GetDocData(XID_ARRAY_RESULTS)))
         m_grid.ImportData(source->m_grid);
@@ -193,6 +195,7 @@ void GridDocData::InitData(XData& data, INITDATA_ACCESS access)
 
 void GridDocData::InitCommon(XData&, INITDATA_ACCESS access)
 {
+    ++m_textRevision;
     if (access == 6) m_grid.InitGrid(0, 0, nullptr, nullptr);
     if (access == 1) m_grid.InitGrid(15, 0, nullptr, nullptr);
     ReinitColumns();
@@ -395,6 +398,12 @@ void GridDocData::UpdateChanges(uint32_t add)
 {
     m_changes |= add;
     XData* data = GetXData();
+    // The spots' texts change with the grid (spots, their place, the
+    // compare rows, the columns), the labelling (0x40000) and imported
+    // names and links (0x20000); values, marks and settings leave them.
+    if (m_changes &
+        (CHG_DELETED | CHG_OVERLAY | CHG_COMPARE_ROWS | CHG_COLUMNS | 0x20000 | 0x40000))
+        ++m_textRevision;
 
     const bool keepRows = m_keepRows;
     m_keepRows = false;

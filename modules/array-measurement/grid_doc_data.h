@@ -111,6 +111,11 @@ public:
     // only resorts them (and fits the columns): for a change of the spots'
     // values and marks alone, which leaves one row per spot as it was.
     void KeepRowsOnce() { m_keepRows = true; }
+    // A count of the changes that may have changed a spot's label, name,
+    // identifier or link (the grid's spots, its labelling, imported names,
+    // a loaded grid): the result table measures those texts again only
+    // when it moved.
+    uint64_t GetTextRevision() const { return m_textRevision; }
 
     // ---- evaluation part ----
     void Registrate(XLoadList* list, short access, void* user) override;
@@ -222,6 +227,7 @@ private:
     short m_editLevel = 0;
     uint32_t m_changes = 0;
     bool m_keepRows = false;
+    uint64_t m_textRevision = 0;
 };
 
 class ArrayResultsDocData : public GridDocData

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -118,7 +119,8 @@ void GridResultsReportInterface::ColumnsChanged() const
 
 void GridResultsReportInterface::FitIndexAndLabel(const std::vector<GridDot*>& dots) const
 {
-    FitSpotColumns(m_table.GetColumns(), dots, dots.size(), m_table.GetTableWindow());
+    FitSpotColumns(m_table.GetColumns(), dots, dots.size(), m_table.GetTableWindow(), &m_textFit,
+                   m_table.GetTextRevision());
 }
 
 void GridResultsReportInterface::FitColumns() const
@@ -176,9 +178,16 @@ void GridResultsReportInterface::BeginSort(const XColumn& column) const
     const short type = column.GetCellType();
     const bool numbers =
         id != 2 && !totals && (type == CellValue::TYPE_DOUBLE || type == CellValue::TYPE_INVALID);
-    m_sortKeys.resize(dots.size());
     m_sortNumbers.clear();
     if (numbers) m_sortNumbers.resize(dots.size());
+    // The spots' keys stand while the spots and their places do: formed
+    // again only after a change of the grid.
+    const bool kept = m_keyedDots.size() == dots.size() &&
+                      m_keyedRevision == m_table.GetTextRevision() && m_keyedOriented == oriented &&
+                      (m_keyedTotals || !totals) && m_sortKeys.size() == dots.size() &&
+                      std::equal(dots.begin(), dots.end(), m_keyedDots.begin());
+    m_sorting = true;
+    if (!kept) m_sortKeys.resize(dots.size());
     // In one walk over the spots, each spot and its values fetched some
     // spots ahead (both lie apart, the spots in their matrices' arrays, the
     // values in blocks of their own). The index on level 2 is the place of
@@ -186,7 +195,7 @@ void GridResultsReportInterface::BeginSort(const XColumn& column) const
     // (the spot's place in its matrix) at once.
     constexpr size_t kAhead = 8;
     auto fetch = [&](size_t i) {
-        if (i + 2 * kAhead < dots.size())
+        if (!kept && i + 2 * kAhead < dots.size())
             for (size_t b = 0; b < sizeof(GridDot); b += 64)
                 __builtin_prefetch(reinterpret_cast<const char*>(dots[i + 2 * kAhead]) + b);
         if (numbers && i + kAhead < dots.size() && dots[i + kAhead] &&
@@ -197,7 +206,6 @@ void GridResultsReportInterface::BeginSort(const XColumn& column) const
     int32_t place = -1;
     for (size_t i = 0; i < dots.size(); ++i) {
         fetch(i);
-        SortKey& key = m_sortKeys[i];
         const GridDot* dot = dots[i];
         if (numbers) {
             // The key straight from the spot's values where the column's
@@ -211,7 +219,8 @@ void GridResultsReportInterface::BeginSort(const XColumn& column) const
             }
             m_sortNumbers[i] = number;
         }
-        if (!dot) continue;
+        if (kept || !dot) continue;
+        SortKey& key = m_sortKeys[i];
         if (dot->GetOwner() != matrix || !matrix) {
             matrix = dot->GetOwner();
             place = dot->GetSerialIndex(2, !oriented);
@@ -228,7 +237,62 @@ void GridResultsReportInterface::BeginSort(const XColumn& column) const
         key.totalRow = total.A();
         key.totalCol = total.B();
     }
+    if (kept) return;
+    m_keyedDots.assign(dots.begin(), dots.end());
+    m_keyedRevision = m_table.GetTextRevision();
+    m_keyedOriented = oriented;
+    m_keyedTotals = totals;
+    // The spots by their serial indices; none where two spots share them
+    // (or a spot is missing), which only the rows' order tells apart.
+    m_bySerial.resize(dots.size());
+    for (size_t i = 0; i < dots.size(); ++i)
+        m_bySerial[i] = uint32_t(i);
+    auto serialLess = [&](uint32_t a, uint32_t b) {
+        return std::lexicographical_compare(m_sortKeys[a].serial, m_sortKeys[a].serial + 4,
+                                            m_sortKeys[b].serial, m_sortKeys[b].serial + 4);
+    };
+    std::sort(m_bySerial.begin(), m_bySerial.end(), serialLess);
+    for (size_t i = 0; i < dots.size(); ++i)
+        if (!dots[i] || (i > 0 && !serialLess(m_bySerial[i - 1], m_bySerial[i]))) {
+            m_bySerial.clear();
+            break;
+        }
 }
+
+namespace {
+
+// A number as an unsigned key in the same order (no NaN; -0 as 0), 1 and
+// above; 0 before every number.
+uint64_t OrderedKey(double x)
+{
+    if (x == 0) x = 0.0;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// The items in the order of their keys, equal keys in the order given: a
+// radix sort of a byte a pass, passes in which every key has the same byte
+// left out (whole numbers leave their low bytes 0).
+void SortByKey(std::vector<std::pair<uint64_t, uint32_t>>& items)
+{
+    std::vector<std::pair<uint64_t, uint32_t>> other(items.size());
+    uint32_t count[8][257] = {};
+    for (const auto& item : items)
+        for (int b = 0; b < 8; ++b)
+            ++count[b][((item.first >> (8 * b)) & 0xFF) + 1];
+    for (int b = 0; b < 8; ++b) {
+        uint32_t* c = count[b];
+        if (std::find(c + 1, c + 257, uint32_t(items.size())) != c + 257) continue;
+        for (int d = 1; d < 257; ++d)
+            c[d] += c[d - 1];
+        for (const auto& item : items)
+            other[c[(item.first >> (8 * b)) & 0xFF]++] = item;
+        items.swap(other);
+    }
+}
+
+} // namespace
 
 bool GridResultsReportInterface::SortOrder(const XColumn& column,
                                            const std::vector<ReportRow>& rows, int direction,
@@ -302,6 +366,33 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
             order[i] = placeOf[memo.sorted[i]];
         return true;
     }
+    // The order given, kept for the next sort by the column the same way.
+    auto remember = [&] {
+        memo.id = id;
+        memo.direction = direction;
+        memo.keys = std::move(bySpot);
+        memo.sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            memo.sorted[i] = uint32_t(rows[order[i]].GetData().Value() - 1);
+        return true;
+    };
+    // Where every spot's serial indices are its own, a row's tuple orders
+    // it by its number class and number, then by the place of its spot in
+    // the serial order: one radix sort of the numbers over the spots laid
+    // out in that order (ties keep it), turned for a descending sort.
+    if (each && m_bySerial.size() == n && id != 23 && id != 24) {
+        std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t spot = m_bySerial[i];
+            const Item& item = bySpot[spot];
+            keyed[i] = {item.key[0] == 0 ? 0 : OrderedKey(item.number), spot};
+        }
+        SortByKey(keyed);
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            order[direction < 0 ? n - 1 - i : i] = placeOf[keyed[i].second];
+        return remember();
+    }
     std::vector<Item> items(n);
     for (size_t p = 0; p < n; ++p) {
         const size_t spot = size_t(rows[p].GetData().Value() - 1);
@@ -336,13 +427,7 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
         memo = SortMemo();
         return true;
     }
-    memo.id = id;
-    memo.direction = direction;
-    memo.keys = std::move(bySpot);
-    memo.sorted.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        memo.sorted[i] = uint32_t(rows[order[i]].GetData().Value() - 1);
-    return true;
+    return remember();
 }
 
 bool GridResultsReportInterface::SameTuple(const SortItem& a, const SortItem& b)
@@ -352,7 +437,7 @@ bool GridResultsReportInterface::SameTuple(const SortItem& a, const SortItem& b)
 
 void GridResultsReportInterface::EndSort() const
 {
-    m_sortKeys.clear();
+    m_sorting = false;
     m_sortNumbers.clear();
 }
 
@@ -360,7 +445,7 @@ const GridResultsReportInterface::SortKey*
 GridResultsReportInterface::KeyOf(const RowData& row) const
 {
     const int32_t i = row.Value();
-    if (m_sortKeys.empty() || m_sortKeys.size() != GetDots().size()) return nullptr;
+    if (!m_sorting || m_sortKeys.size() != GetDots().size()) return nullptr;
     return i >= 1 && size_t(i) <= m_sortKeys.size() ? &m_sortKeys[size_t(i - 1)] : nullptr;
 }
 

@@ -133,9 +133,22 @@ private:
         std::vector<SortItem> keys;
         std::vector<uint32_t> sorted;
     };
+    // The spots' keys, kept across sorts while the spots and their places
+    // stay (the spots' list, the text revision, which moves with the
+    // grid, and the orientation), with or without the total logic
+    // indices; they count as the sort's keys while a sort runs. The spots
+    // in the order of their serial indices, when no two spots share them.
     mutable std::vector<SortKey> m_sortKeys;
+    mutable std::vector<const GridDot*> m_keyedDots;
+    mutable uint64_t m_keyedRevision = 0;
+    mutable bool m_keyedOriented = false;
+    mutable bool m_keyedTotals = false;
+    mutable bool m_sorting = false;
+    mutable std::vector<uint32_t> m_bySerial;
     mutable std::vector<double> m_sortNumbers;
     mutable SortMemo m_sortMemo;
+    // The text columns' last fit on the table window.
+    mutable SpotTextFit m_textFit;
     bool m_ownSortOrder = true;
 };
 

@@ -293,7 +293,13 @@ void DistanceReportInterface::GetCellValue(const XColumn& column, const RowData&
     case COL_DISTANCE: {
         double length = o->GetDistance();
         const short unit = ShownUnit(o->GetUnit());
-        if (unit != XUNIT_PIXEL) length = XUnit::ToUnit(unit, length, GetPixelSize());
+        if (unit != XUNIT_PIXEL) {
+            length = XUnit::ToUnit(unit, length, GetPixelSize());
+            // Each distance in its own unit, with the decimals one pixel
+            // needs there (more where the column has them).
+            const int digits = XUnit::PixelDecimals(XUnit::ToUnit(unit, 1.0, GetPixelSize()));
+            if (cell.GetPrecision() < digits) cell.SetPrecision(short(digits));
+        }
         cell.SetValue(length);
         return;
     }

@@ -1,4 +1,5 @@
 #include "platform/sv/application.h"
+#include "platform/sv/svmain.h"
 
 #include "platform/sv/font.h"
 #include "platform/sv/international.h"
@@ -69,8 +70,15 @@ public:
     }
 };
 
+std::string& AppFileNameOverride()
+{
+    static std::string name;
+    return name;
+}
+
 std::string ReadOwnFileName()
 {
+    if (!AppFileNameOverride().empty()) return AppFileNameOverride();
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return std::string();
@@ -244,6 +252,11 @@ String Application::GetAppName()
 void Application::SetAppName(const String& rName)
 {
     mpData->aAppName = rName.StdString();
+}
+
+void ImplSetAppFileName(const char* pUtf8Path)
+{
+    AppFileNameOverride() = pUtf8Path ? pUtf8Path : "";
 }
 
 String Application::GetAppFileName()

@@ -18,6 +18,12 @@ int ApplicationMain(int argc, char** argv);
 // ApplicationMain and by tests.
 void ImplCreateToolkitApplication(int& rArgc, char** pArgv);
 
+// The program's file as Application::GetAppFileName gives it, in place of
+// the running executable's (empty: the executable's again). Tests run the
+// program in an installation of their own, whose folders lie beside that
+// name, while its code still runs from the build.
+void ImplSetAppFileName(const char* pUtf8Path);
+
 // The start-up used until the program has its application object: an
 // empty main window until it is closed.
 int RunEmptyMainWindow(int argc, char** argv, const char* title);

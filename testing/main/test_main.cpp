@@ -58,6 +58,18 @@ std::vector<Hook>& Hooks()
     return hooks;
 }
 
+std::vector<Hook>& StartHooks()
+{
+    static std::vector<Hook> hooks;
+    return hooks;
+}
+
+void RunStartHooks()
+{
+    for (const Hook& hook : StartHooks())
+        hook.function();
+}
+
 std::map<std::string, ChildFunction>& Children()
 {
     static std::map<std::string, ChildFunction> children;
@@ -134,6 +146,7 @@ public:
             std::_Exit(2);
         }
         CurrentFolder() = folder;
+        RunStartHooks();
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override
@@ -185,6 +198,11 @@ const std::string& TestFolder()
     return CurrentFolder();
 }
 
+TestStartHook::TestStartHook(const char* name, HookFunction function)
+{
+    StartHooks().push_back({name, function});
+}
+
 TestEndHook::TestEndHook(const char* name, HookFunction function)
 {
     Hooks().push_back({name, function});
@@ -212,6 +230,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no child entry %s\n", argv[1] + sizeof kChild - 1);
             return 2;
         }
+        VexaTest::RunStartHooks();
         return it->second();
     }
 

@@ -141,6 +141,90 @@ TEST(LoadList, UnknownTagsAreCountedAndReported)
     EXPECT_EQ(text, "40") << "the stored notification entry (tag 0xFFFF) is not unknown";
 }
 
+TEST(LoadList, OnlyANotificationEntryReachesTheNotification)
+{
+    // The notification item has tag -1, stored as 0xFFFF: an entry of
+    // another type under that tag is data no field registered, not the
+    // notification.
+    struct Case
+    {
+        const char* what;
+        unsigned type;
+        ByteBuilder payload;
+        bool unknown;
+    } cases[] = {
+        {"the notification as written", 18, P(), false},
+        {"a short", 4, P().U16(7), true},
+        {"a nested list", 15, P().Entry(1, 4, P().U16(1)).End(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int notified = 0;
+        XWARNING warning = XWARN_NONE;
+        SV::String text;
+        EXPECT_EQ(ReadWith(
+                      File([&](ByteBuilder& b) { b.Entry(0xFFFF, c.type, c.payload); }),
+                      [&](XLoadList* l) {
+                          l->RegistrateNotify(XLoadList::RegisterLink(
+                              [&](XLoadList*, short, void*) { ++notified; }));
+                      },
+                      &warning, &text),
+                  XERR_NONE);
+        EXPECT_EQ(notified, 1);
+        EXPECT_EQ(warning, c.unknown ? XWARN_DATAIGNORED : XWARN_NONE);
+        EXPECT_EQ(text, c.unknown ? "65535" : "");
+    }
+}
+
+TEST(LoadList, NotificationCountsWhatNestedListsIgnored)
+{
+    // While a list's notification runs, the loader says how many entries
+    // with a payload the lists nested in it (at any depth) left unread;
+    // its own unknown entries are its type-19 items, and entries without a
+    // payload hold nothing that is lost.
+    uint32_t outerInside = 99, innerInside = 99;
+    short value = 0;
+    XLoader* reading = nullptr;
+    EXPECT_EQ(ReadWith(
+                  File([](ByteBuilder& b) {
+                      b.Entry(40, 4, P().U16(1)); // the outer list's own
+                      b.Open(2, 15);
+                      b.Entry(41, 4, P().U16(2));
+                      b.Entry(42, 4, P());      // no payload
+                      b.Entry(0xFFFF, 18, P()); // no notification registered here
+                      b.Open(3, 15);
+                      b.Entry(43, 5, P().U32(3));
+                      b.Entry(44, 5, P().U32(4));
+                      b.End();
+                      b.Close();
+                      b.End();
+                      b.Close();
+                      b.Entry(5, 4, P().U16(9));
+                  }),
+                  [&](XLoadList* l) {
+                      reading = l->GetLoader();
+                      l->Registrate(5, &value);
+                      l->Registrate(
+                          2, XLoadList::RegisterLink([&](XLoadList* m, short, void*) {
+                              m->Registrate(
+                                  3, XLoadList::RegisterLink([&](XLoadList* n, short, void*) {
+                                      n->RegistrateNotify(
+                                          XLoadList::RegisterLink([&](XLoadList*, short, void*) {
+                                              innerInside = reading->GetIgnoredInside();
+                                          }));
+                                  }));
+                          }));
+                      l->RegistrateNotify(XLoadList::RegisterLink([&](XLoadList*, short, void*) {
+                          outerInside = reading->GetIgnoredInside();
+                      }));
+                  },
+                  nullptr, nullptr),
+              XERR_NONE);
+    EXPECT_EQ(value, 9);
+    EXPECT_EQ(innerInside, 0u) << "its own unknown entries are not nested ones";
+    EXPECT_EQ(outerInside, 3u) << "41 in the list below, 43 and 44 two levels down";
+}
+
 TEST(LoadList, NoWarningWithoutNotification)
 {
     XWARNING warning = XWARN_NONE;

@@ -15,6 +15,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,9 @@ const uint32_t TIFFImageAccess::kTextTags[TEXT_COUNT] = {
 namespace {
 
 using tifftext::kScalePixelTag;
+
+// The most a band of tiles may hold in memory while its lines are read.
+constexpr uint64_t kMostBandBytes = uint64_t(1) << 30;
 
 const char* const kInvalidFormat =
     "Invalid image format: Only grayscale and color images with max. 16 bit per sample are "
@@ -144,7 +148,8 @@ TIFFImageAccess::TIFFImageAccess(const ImageFileAccess& file) : ImageFileAccess(
 
 TIFFImageAccess::TIFFImageAccess(const TIFFImageAccess& other)
     : ImageFileAccess(other), m_offset(other.m_offset), m_valueMask(other.m_valueMask),
-      m_pixelScale(other.m_pixelScale), m_separate(other.m_separate)
+      m_pixelScale(other.m_pixelScale), m_separate(other.m_separate), m_pageName(other.m_pageName),
+      m_tileWidth(other.m_tileWidth), m_tileHeight(other.m_tileHeight)
 {
     SetFormatDescription(other.GetFormatDescription());
     for (int i = 0; i < TEXT_COUNT; ++i)
@@ -310,9 +315,18 @@ XERROR TIFFImageAccess::readTiffDir()
     TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &planar);
     m_separate = planar == PLANARCONFIG_SEPARATE && photometric == PHOTOMETRIC_RGB;
     const uint64_t stored = uint64_t(TIFFScanlineSize64(tif)) * (m_separate ? samples : 1u);
-    if (TIFFIsTiled(tif) || stored == 0 || stored != uint64_t(f.GetLineSize())) {
+    if (stored == 0 || stored != uint64_t(f.GetLineSize())) {
         ShowTiffError(kInvalidFormat, GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
+    }
+    m_tileWidth = m_tileHeight = 0;
+    m_band = -1;
+    if (TIFFIsTiled(tif)) {
+        const SV::String refusal = checkTiles(samples);
+        if (!refusal.IsEmpty()) {
+            ShowTiffError(refusal, GetFileInfo().GetImageFileName());
+            return XERR_BADFORMAT;
+        }
     }
 
     uint16_t compression = COMPRESSION_NONE;
@@ -384,6 +398,12 @@ XERROR TIFFImageAccess::readTiffDir()
         m_texts[i] =
             TIFFGetField(tif, kTextTags[i], &text) && text ? SV::String(text) : SV::String();
     }
+    // The page's own name (PageName, 285), which names a channel of a
+    // multi-page slide; blanks at either end are not part of it.
+    char* pageName = nullptr;
+    m_pageName = TIFFGetField(tif, TIFFTAG_PAGENAME, &pageName) && pageName ? SV::String(pageName)
+                                                                            : SV::String();
+    m_pageName.EraseLeadingAndTrailingChars(' ');
     deriveProperties();
 
     m_pixelScale = 0;
@@ -486,6 +506,9 @@ void TIFFImageAccess::deriveProperties()
     GetPropertyList() = list;
     if (hadScaling)
         GetPropertyList().AddProperty("Pixel Scaling", scaling, 0, PropertyList::ADD_REPLACE);
+    // A page named by its writer is titled so, whatever the description
+    // suggested (a description may name both dyes of a slide).
+    if (!m_pageName.IsEmpty()) f.SetImageTitle(m_pageName);
 }
 
 void TIFFImageAccess::SetTiffProperties(const SV::String* texts)
@@ -522,7 +545,9 @@ XERROR TIFFImageAccess::readLine(int32_t line, void* buffer)
 {
     const ImageFormatInfo& f = GetFormatInfo();
     if (!m_tiff || line < 0 || line >= f.GetHeight()) return XERR_READ;
-    if (m_separate) {
+    if (m_tileWidth) {
+        if (const XERROR e = readTiledLine(line, buffer)) return e;
+    } else if (m_separate) {
         if (const XERROR e = readSeparateLine(line, buffer)) return e;
     } else if (TIFFReadScanline(m_tiff, buffer, uint32_t(line), 0) < 0) {
         return XERR_READ;
@@ -567,6 +592,83 @@ XERROR TIFFImageAccess::readSeparateLine(int32_t line, void* buffer)
         for (size_t x = 0; x < width; ++x)
             std::memcpy(out + (x * samples + s) * bytes, in + x * bytes, bytes);
     }
+    return XERR_NONE;
+}
+
+SV::String TIFFImageAccess::checkTiles(uint16_t samples)
+{
+    const ImageFormatInfo& f = GetFormatInfo();
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(m_tiff, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(m_tiff, TIFFTAG_TILELENGTH, &th);
+    const uint64_t width = uint64_t(f.GetWidth());
+    const uint64_t pixelBytes = uint64_t(f.GetLineSize()) / width;
+    // One tile's line holds tile-width pixels of every sample (contiguous)
+    // or of one sample (separate planes); subsampled or packed tiles do not.
+    const uint64_t tileLine = m_separate ? pixelBytes / samples * tw : pixelBytes * tw;
+    if (tw == 0 || th == 0 || uint64_t(TIFFTileRowSize64(m_tiff)) != tileLine ||
+        uint64_t(TIFFTileSize64(m_tiff)) != tileLine * th)
+        return "Tiles of this TIFF image are not supported: their lines do not hold whole "
+               "pixels of 8 or 16 bits (subsampled colour or packed samples).\n";
+    // One band of tiles is held while its lines are read: the tiles of one
+    // row and their lines across the image.
+    const uint64_t rows = std::min<uint64_t>(th, uint64_t(f.GetHeight()));
+    const uint64_t band = rows * uint64_t(f.GetLineSize()) + uint64_t(TIFFTileSize64(m_tiff));
+    if (band > kMostBandBytes)
+        return "Tiles of this TIFF image are not supported: a row of its tiles (" +
+               SV::String(uint32_t(tw)) + " x " + SV::String(uint32_t(th)) +
+               " pixels each) would need more than 1 GB.\n";
+    m_tileWidth = tw;
+    m_tileHeight = th;
+    return SV::String();
+}
+
+XERROR TIFFImageAccess::readTiledLine(int32_t line, void* buffer)
+{
+    const ImageFormatInfo& f = GetFormatInfo();
+    const size_t lineSize = size_t(f.GetLineSize());
+    const uint32_t height = uint32_t(f.GetHeight());
+    const int32_t band = int32_t(uint32_t(line) / m_tileHeight);
+    if (band != m_band) {
+        const uint32_t top = uint32_t(band) * m_tileHeight;
+        const uint32_t rows = std::min(m_tileHeight, height - top);
+        const uint32_t width = uint32_t(f.GetWidth());
+        const size_t samples = size_t(f.GetSamplesPerPixel());
+        const size_t pixelBytes = lineSize / width;
+        const size_t tileLine = size_t(TIFFTileRowSize64(m_tiff));
+        try {
+            m_bandLines.resize(size_t(rows) * lineSize);
+            m_tile.resize(size_t(TIFFTileSize64(m_tiff)));
+        } catch (const std::bad_alloc&) {
+            return XERR_MEMORY;
+        }
+        m_band = -1;
+        const uint16_t planes = m_separate ? uint16_t(samples) : 1;
+        const size_t sampleBytes = m_separate ? pixelBytes / samples : pixelBytes;
+        for (uint16_t s = 0; s < planes; ++s)
+            for (uint32_t x0 = 0; x0 < width; x0 += m_tileWidth) {
+                const uint32_t tile = TIFFComputeTile(m_tiff, x0, top, 0, s);
+                if (TIFFReadEncodedTile(m_tiff, tile, m_tile.data(), tmsize_t(m_tile.size())) < 0)
+                    return XERR_READ;
+                const uint32_t across = std::min(m_tileWidth, width - x0);
+                for (uint32_t y = 0; y < rows; ++y) {
+                    const unsigned char* in = m_tile.data() + size_t(y) * tileLine;
+                    unsigned char* out = m_bandLines.data() + size_t(y) * lineSize;
+                    if (!m_separate) {
+                        std::memcpy(out + size_t(x0) * pixelBytes, in, size_t(across) * pixelBytes);
+                        continue;
+                    }
+                    for (uint32_t x = 0; x < across; ++x)
+                        std::memcpy(out + (size_t(x0 + x) * samples + s) * sampleBytes,
+                                    in + size_t(x) * sampleBytes, sampleBytes);
+                }
+            }
+        m_band = band;
+    }
+    std::memcpy(buffer,
+                m_bandLines.data() +
+                    size_t(uint32_t(line) - uint32_t(band) * m_tileHeight) * lineSize,
+                lineSize);
     return XERR_NONE;
 }
 

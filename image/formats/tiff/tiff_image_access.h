@@ -69,6 +69,12 @@ private:
     // One line of a colour image stored in separate planes, its samples
     // put side by side as the image line holds them.
     XERROR readSeparateLine(int32_t line, void* buffer);
+    // Tiled images: the tile size is taken when its lines hold whole
+    // pixels and a band of tiles fits in memory, else the refusal's text.
+    SV::String checkTiles(uint16_t samples);
+    // One line of a tiled image from the band of tiles it lies in, which is
+    // decoded into m_bandLines when the line is in another band.
+    XERROR readTiledLine(int32_t line, void* buffer);
 
     struct tiff* m_tiff = nullptr;
     int m_handle = -1; // the file handle m_tiff reads through; -1 while closed
@@ -82,6 +88,15 @@ private:
     bool m_separate = false;
     std::vector<struct tiff*> m_planes;
     std::vector<unsigned char> m_planeLine;
+    // The page's PageName, the channel's title when not empty.
+    SV::String m_pageName;
+    // Tiles (0 for strips): their size, the band of tiles decoded (-1:
+    // none), its lines as the image holds them, one tile's bytes.
+    uint32_t m_tileWidth = 0;
+    uint32_t m_tileHeight = 0;
+    int32_t m_band = -1;
+    std::vector<unsigned char> m_bandLines;
+    std::vector<unsigned char> m_tile;
 };
 
 // Shows the plug-in's message box over the application window ("TIFF

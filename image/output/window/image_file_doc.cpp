@@ -52,7 +52,16 @@ void ImageFileDoc::StartImageFiles(OpenSaveXDataInterface* openSave)
     SmartLoadableFromLibrary<OpenSaveXDataInterface> files(openSave);
     XApp* app = XApp::Get();
     if (app && !app->GetConfigPath().IsEmpty()) app->CheckConfigFile(SV::String("VexaImg.ini"));
-    ImageFormatList::InitFormats(FormatListPath());
+    // The copy the check takes the list from: the installation's "config"
+    // folder beside the program's.
+    SV::String installed;
+    if (app && !app->GetProgramPath().IsEmpty()) {
+        SV::DirEntry copy = SV::DirEntry(app->GetProgramPath()).GetPath();
+        copy += SV::DirEntry(SV::String("config"));
+        copy += SV::DirEntry(SV::String("VexaImg.ini"));
+        installed = copy.GetFull();
+    }
+    ImageFormatList::InitFormats(FormatListPath(), installed);
     m_formatsInitialised = true;
     m_twainFilter = ReadKey(SV::String("TwainFilter"), SV::String());
     m_twainPath = ReadKey(SV::String("TwainPath"), SV::String());

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -439,6 +440,41 @@ TEST_F(RegionDrawingTest, TheLimitsPreviewMarksThePicturesOwnPixelsAtEveryZoomAn
     for (size_t i = 0; i < size_t(size.Width()) * size.Height(); ++i)
         left += colour(gone, i) == green || colour(gone, i) == red ? 1 : 0;
     EXPECT_EQ(left, 0u) << "the mark goes with the dialog";
+}
+
+TEST_F(RegionDrawingTest, regressionTheFewPixelsHintOutlivesTheRelease)
+{
+    // A click on a spot's top with New Auto-contour Region outlines its top
+    // pixel alone; the status line said where to click only while the
+    // button was held: the ending editor cleared it on the release. A
+    // dome of radius 8 at (40, 40) falling 1000 levels a pixel, clicked on
+    // its top with a real press and release: the hint stays after the
+    // release, until the next action.
+    GreyValues g = regiontest::ConstantImage(200, 150, 2000);
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            if (const double d = std::hypot(x - 40, y - 40); d <= 8)
+                g.at(x, y) = uint16_t(30000 - 1000 * d);
+    ASSERT_NE(Open(g), nullptr);
+    app.ChangeMouse(RegionMouse::NEW_CONTOUR);
+    ASSERT_EQ(window->GetMouseId(), RegionMouse::NEW_CONTOUR);
+    app.SetStatusText(SV::String());
+    Click(40, 40);
+    ASSERT_EQ(Regions().GetRegionCount(), 1u) << "the contour of one pixel is kept";
+    EXPECT_EQ(Regions().GetRegionAt(0)->GetArea(), 1.0);
+    const std::string hint = app.GetStatusText().StdString();
+    EXPECT_NE(hint.find("The auto contour holds only 1 pixel"), std::string::npos) << hint;
+    // Half a second later, as a user reads it, it is still there.
+    SV::TestSupport::ProcessEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(app.GetStatusText().StdString(), hint) << "the hint outlives the release";
+    // The next action says its own: a click on the edge outlines the spot
+    // and says nothing of few pixels.
+    app.ChangeMouse(RegionMouse::NEW_CONTOUR);
+    Click(48, 40);
+    ASSERT_EQ(Regions().GetRegionCount(), 2u);
+    EXPECT_GT(Regions().GetRegionAt(1)->GetArea(), 100.0);
+    EXPECT_EQ(app.GetStatusText().StdString().find("holds only"), std::string::npos)
+        << app.GetStatusText().StdString();
 }
 
 } // namespace VEXA_UNITY_ID

@@ -547,8 +547,8 @@ TEST_F(RegionEvents, regressionAnAutoContourOfAFewPixelsSaysWhereToClick)
         const char* status;
     } cases[] = {
         {40, 40,
-         "The auto contour holds only 1 pixel: it outlines what joins the clicked pixel at the "
-         "same level or brighter. Click on the spot's edge, where its outline should run."},
+         "The auto contour holds only 1 pixel: click on the spot's edge, where its outline "
+         "should run (it outlines what joins the clicked pixel at the same level or brighter)."},
         {48, 40, ""},
     };
     for (const auto& c : cases) {

@@ -239,6 +239,68 @@ TEST_F(RegionReport, RegressionRecalculatedPerAreaDividesByThePhysicalArea)
               "ng/mm\xB2");
 }
 
+TEST_F(RegionReport, regressionThePerAreaQuantityShowsTheDigitsItsValuesNeed)
+{
+    // "Recalc. Quantity/Area [ng/pixel]" kept the quantity's one decimal
+    // (every row 0.0 or 0.1). Each region's value per area shows at least
+    // as many significant digits as its quantity does, and reads the
+    // quantity divided by the area; in pixels and in square millimetres.
+    auto significant = [](const std::string& text) {
+        std::string digits;
+        for (char c : text)
+            if (c >= '0' && c <= '9') digits += c;
+        const size_t first = digits.find_first_not_of('0');
+        return first == std::string::npos ? 0 : int(digits.size() - first);
+    };
+    struct Case
+    {
+        const char* what;
+        double pixelSize; // mm, 0 for pixels
+    } cases[] = {{"pixels", 0}, {"50 um pixels", 0.05}, {"1 mm pixels", 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ResUnit mm(XUNIT_MM, c.pixelSize, c.pixelSize);
+        XData* data = NewData(regiontest::RandomImage(120, 90, 5), c.pixelSize > 0 ? &mm : nullptr);
+        RegionDocData& table = *Table(data);
+        const struct
+        {
+            LRect rect;
+            double quantity;
+        } placed[] = {{LRect(5, 5, 14, 14), 12.5},    // 100 pixels
+                      {LRect(20, 5, 39, 24), 30.0},   // 400
+                      {LRect(45, 5, 84, 44), 7.0},    // 1600
+                      {LRect(5, 50, 54, 79), 101.3}}; // 1500
+        std::vector<std::shared_ptr<RegionOverlay>> regions;
+        for (const auto& p : placed) {
+            regions.push_back(Box(p.rect, 0, 1));
+            EXPECT_TRUE(table.AddRegion(regions.back()));
+            regions.back()->SetCalibration(p.quantity, false, false);
+        }
+        // A standard list of one decimal gives the quantity one decimal.
+        ASSERT_TRUE(table.GetColumns().ChangePrecision(RCOL_RECALC, 1));
+        table.Update(REGCHG_RECALIBRATE);
+        const double f2 = c.pixelSize > 0 ? c.pixelSize * c.pixelSize : 1.0;
+        for (size_t i = 0; i < regions.size(); ++i) {
+            const RegionOverlay* r = regions[i].get();
+            const std::string quantity = Cell(table, RCOL_RECALC, r);
+            const std::string perArea = Cell(table, RCOL_RECALC_AREA, r);
+            EXPECT_GE(significant(perArea), significant(quantity))
+                << "region " << i + 1 << ": " << quantity << " over " << r->GetArea() * f2
+                << " shows " << perArea;
+            const double truth = placed[i].quantity / (r->GetArea() * f2);
+            const int decimals = table.GetColumns().ColumnById(RCOL_RECALC_AREA)->GetPrecision();
+            EXPECT_NEAR(std::stod(perArea), truth, 0.5 * std::pow(10.0, -decimals) + 1e-12)
+                << "region " << i + 1;
+        }
+        const XColumn* exported =
+            table.GetTableExportParameter().GetColumnList().ColumnById(RCOL_RECALC_AREA);
+        ASSERT_NE(exported, nullptr);
+        EXPECT_GE(exported->GetPrecision(),
+                  table.GetColumns().ColumnById(RCOL_RECALC_AREA)->GetPrecision())
+            << "the export (its quantity at two decimals) writes no fewer decimals";
+    }
+}
+
 TEST_F(RegionReport, StandardsGroupedShowStdAndSortLastInEveryDirection)
 {
     // With standards grouped, a standard shows "std" in "Grp" and "Grp

@@ -10,8 +10,11 @@
 // circle dragged to diameter 21, and a clicked spot whose undo outlives a
 // background change and its undo.
 #include "array/grid/grid_field.h"
+#include "framework/app/x_app_menu_local.h"
+#include "framework/data/study.h"
 #include "framework/extension/x_control.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
 #include "image/bitmap/output_view.h"
 #include "image/lines/line_list_util.h"
 #include "modules/array-measurement/array_commands.h"
@@ -20,6 +23,7 @@
 #include "modules/array-measurement/pick_editors.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "platform/sv/field.h"
+#include "platform/sv/menu.h"
 #include "platform/sv/test_support.h"
 
 #include <cstdlib>
@@ -503,6 +507,41 @@ TEST_F(EditorsOnTheMembrane, ClicksMarkAndClearSpotsAndAClickBesideChangesNothin
     SV::TestSupport::MouseDown(*window, at, SV::MOUSE_RIGHT);
     SV::TestSupport::MouseUp(*window, at, SV::MOUSE_RIGHT);
     EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return !window->GetXEditor(); }, 2000));
+}
+
+TEST_F(EditorsOnTheMembrane, BadMarksAreUndoneFromTheEditMenuWhileTheToolRuns)
+{
+    // Four spots marked bad with "Assign Bad by Mouse Click": each mark is
+    // an undo step at once, so Edit offers to undo it while the tool still
+    // runs (it stayed greyed until the tool ended), and Edit > Undo takes
+    // the last mark back with the tool running on.
+    XData* data = Membrane();
+    ASSERT_NE(data, nullptr);
+    study->AddFlags(xappmenu::STUDY_UNDO);
+    // The Edit popup with the application's handlers, as its menu bar has it.
+    SV::PopupMenu popup;
+    SV::PopupMenu* edit = &popup;
+    edit->ChangeSelectHdl(LINK(&app, XApp, SelectEditHdl));
+    ArrayDotClickEditor* editor = CreateDotClickEditor(DOT_EDITOR_BAD_ASSIGN, data);
+    ASSERT_NE(editor, nullptr);
+    editor->SetErrorCode(5);
+    app.ActivateXDoc(window->GetXDoc(), data);
+    ASSERT_EQ(app.GetActiveDocWin(), window);
+    for (size_t k = 1; k <= 4; ++k) {
+        GridDot* spot = Spots(data)[k];
+        UserClick(*window, DeviceOf(data, spot->GetPosition()), false,
+                  [&] { return spot->GetValues(0).GetBadQualityValue() == 5; });
+    }
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 4u);
+    app.ActivateEditHdl(edit);
+    EXPECT_TRUE(edit->IsItemEnabled(ID_UNDO));
+    EXPECT_EQ(edit->GetItemText(ID_UNDO).StdString(), "~Undo 'Set bad attibute'");
+    app.DeactivateEditHdl(edit);
+    EXPECT_TRUE(edit->SelectItem(ID_UNDO));
+    EXPECT_EQ(Spots(data)[4]->GetValues(0).GetBadQualityValue(), 0) << "the last mark undone";
+    EXPECT_EQ(Spots(data)[3]->GetValues(0).GetBadQualityValue(), 5);
+    EXPECT_EQ(window->GetXEditor(), editor) << "the tool runs on";
+    (void)editor->End(false);
 }
 
 TEST_F(EditorsOnTheMembrane, AClickedSpotsUndoOutlivesABackgroundChangeAndItsUndo)

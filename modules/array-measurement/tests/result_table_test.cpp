@@ -246,7 +246,11 @@ TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
             GridDotValues& v = dot->GetValues(0);
             v.SetArea(10);
             const uint32_t r = random() % 16;
-            v.SetIntegral(r == 0 ? 1e100 : r == 1 && notDefined ? -1e100 : double(r % 13) - 4.0);
+            // Zeros of both signs, which compare equal.
+            v.SetIntegral(r == 0                 ? 1e100
+                          : r == 1 && notDefined ? -1e100
+                          : r == 15              ? -0.0
+                                                 : double(r % 13) - 4.0);
         }
     };
     auto sortedRows = [&](unsigned short id, short direction, bool own) {

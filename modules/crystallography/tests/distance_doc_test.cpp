@@ -122,7 +122,7 @@ TEST_F(DistanceReport, ColumnsLengthsAndUnits)
     // A new report shows all four columns: "No", "Name", "Distance" and
     // "Flaechennormalenwinkel" (what the report is for); the distance
     // column's unit is the measurement data's; 200 pixels of 0.05 mm are
-    // 10.0 mm, and 200.0 in pixels.
+    // 10.00 mm (the decimals one pixel needs), and 200.0 in pixels.
     XData* data = OpenPlate(400, 300, 0.05);
     Mea(data)->SetDistanceUnit(XUNIT_MM);
     const ReportColumns& columns = Report(data)->GetColumns();
@@ -150,7 +150,7 @@ TEST_F(DistanceReport, ColumnsLengthsAndUnits)
     line->SetUnit(XUNIT_MM);
     Accept(data, line);
     Report(data)->UpdateDistanceList();
-    EXPECT_EQ(Cell(data, 2, 0), "10.0");
+    EXPECT_EQ(Cell(data, 2, 0), "10.00");
     line->SetUnit(XUNIT_PIXEL);
     EXPECT_EQ(Cell(data, 2, 0), "200.0");
     Mea(data)->SetDistanceUnit(XUNIT_UM);
@@ -179,6 +179,50 @@ TEST_F(DistanceReport, ColumnsLengthsAndUnits)
     EXPECT_EQ(Report(plain)->GetColumns().ColumnById(2)->GetHeader().StdString(),
               "Distance [pixel]");
     EXPECT_EQ(Cell(plain, 2, 0), "130.0");
+}
+
+TEST_F(DistanceReport, regressionALengthShowsTheDecimalsOnePixelNeeds)
+{
+    // The distance column showed one decimal whatever the pixel: at 50 um
+    // a distance of 101 pixels and one of 102 both read 5.1 mm. Each row
+    // shows its length (n pixels times the pixel size, the known truth) to
+    // the decimals that tell one pixel more from one less, in its own unit.
+    struct Case
+    {
+        double pixel; // mm
+        short unit;
+        double perMm;     // units a millimetre
+        const char* text; // 101 pixels
+    } cases[] = {
+        {0.05, XUNIT_MM, 1, "5.05"},  {0.025, XUNIT_MM, 1, "2.53"},
+        {0.01, XUNIT_MM, 1, "1.01"},  {0.007, XUNIT_MM, 1, "0.707"},
+        {0.1, XUNIT_CM, 0.1, "1.01"}, {0.05, XUNIT_UM, 1000, "5050.0"},
+        {0.2, XUNIT_MM, 1, "20.2"},   {0.0254, XUNIT_INCH, 1 / 25.4, "0.101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixel) + " mm, unit " + std::to_string(c.unit));
+        XData* data = OpenPlate(400, 300, c.pixel);
+        Mea(data)->SetDistanceUnit(c.unit);
+        std::vector<std::string> shown;
+        for (int n : {101, 102}) {
+            auto line = Distance({0, 0}, {0, 0});
+            line->SetDistance(DPoint(10, 10 + n), DPoint(10 + n, 10 + n));
+            line->SetUnit(c.unit);
+            Accept(data, line);
+        }
+        Report(data)->UpdateDistanceList();
+        for (int32_t i = 0; i < 2; ++i) {
+            shown.push_back(Cell(data, 2, i));
+            const double truth = (101 + i) * c.pixel * c.perMm;
+            const size_t point = shown.back().find('.');
+            const int decimals =
+                point == std::string::npos ? 0 : int(shown.back().size() - point - 1);
+            EXPECT_NEAR(std::stod(shown.back()), truth, 0.5 * std::pow(10.0, -decimals) + 1e-9)
+                << shown.back();
+        }
+        EXPECT_EQ(shown[0], c.text);
+        EXPECT_NE(shown[0], shown[1]) << "one pixel more reads more";
+    }
 }
 
 TEST_F(DistanceReport, AnglesOfDistancesBetweenSpotsAgreeWithNumpy)

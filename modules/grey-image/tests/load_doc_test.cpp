@@ -7,6 +7,8 @@
 
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/files_test_util.h"
+#include "platform/win/library.h"
+#include "platform/win/path.h"
 
 #include <fstream>
 #include <iterator>
@@ -145,6 +147,99 @@ TEST_F(GreyImageTest, ATiffOpensAsTheImageUnderEveryFilter)
         EXPECT_EQ(raw->GetPixelLevel(LPoint(63, 23)), Level(63, 23));
         delete data;
     }
+}
+
+// Regression: a TIFF without an extension typed into File > Open, and a
+// tiled one, were refused with "Bad format of file" and "Only grayscale ...
+// are supported!". Pillow's TIFF named "scan" and "scan.v2", and tifffile's
+// tiled 8-bit grey TIFF, open under every filter with the values those
+// programs wrote.
+TEST_F(GreyImageTest, RegressionTiffsWithoutTheirExtensionAndTiledOnesOpen)
+{
+    OpenSaveXDataInterface* iface = app.GetOpenSaveXDataInterface().get();
+    ASSERT_NE(iface, nullptr);
+    const std::string out = imagetest::Python(dir, R"(
+import sys, numpy, tifffile
+from PIL import Image
+d = sys.argv[1]
+y, x = numpy.mgrid[0:30, 0:50]
+a = ((x * 7 + y * 131) & 0xFF).astype('u1')
+Image.fromarray(a).save(d + '/scan', format='TIFF')
+Image.fromarray(a).save(d + '/scan.v2', format='TIFF')
+tifffile.imwrite(d + '/tiled.tif', a, tile=(16, 16), compression='zlib')
+print('ok')
+)",
+                                              dir.Path());
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    for (const char* name : {"scan", "scan.v2", "tiled.tif"})
+        for (const char* filter : {"VEXA Data Format", "Image Files", ""}) {
+            SCOPED_TRACE(std::string(name) + " under \"" + filter + "\"");
+            messages.clear();
+            ASSERT_TRUE(iface->OpenOneFile(S(dir / name), SV::String(filter), 515))
+                << (messages.empty() ? "" : messages[0]);
+            EXPECT_TRUE(messages.empty());
+            ASSERT_EQ(app.GetXDataList().size(), 1u);
+            XData* data = app.GetXDataList().front();
+            EXPECT_STREQ(data->GetRawDataFormat().GetStr(), "TIFF");
+            ImageDocData* part = Part(data);
+            ASSERT_TRUE(part && part->HasData());
+            auto raw = part->GetImageRawData();
+            EXPECT_EQ(raw->GetDataWidth(), 50);
+            for (LPoint p : {LPoint(0, 0), LPoint(49, 29), LPoint(17, 16), LPoint(33, 15)})
+                EXPECT_EQ(raw->GetPixelLevel(p), Level(p.X(), p.Y()) & 0xFF)
+                    << p.X() << "," << p.Y();
+            delete data;
+        }
+}
+
+// Regression: without the image-format list, or with its plug-in missing,
+// every image was refused with "Bad format of file". The message says what
+// is missing and where it was looked for; a file of a kind the list does
+// not serve keeps its own words.
+TEST_F(GreyImageTest, RegressionAMissingFormatListOrPlugInIsNamed)
+{
+    OpenSaveXDataInterface* iface = app.GetOpenSaveXDataInterface().get();
+    ASSERT_NE(iface, nullptr);
+    const std::string tif = WriteTiff("plate.tif", 20, 10);
+    const std::string program = Win::FromSystemPath(Win::ProgramFolder());
+    struct Case
+    {
+        const char* formats; // null: no VexaImg.ini at all
+        std::string says;
+    } cases[] = {
+        {nullptr, "The image " + tif + " cannot be opened: the list of image formats was not "
+                                       "found at " +
+                      dir.Path() + "/gone/VexaImg.ini, so no image format is known."},
+        {"tif=vmgone510.dll\n", "The image " + tif +
+                                    " cannot be opened: the image plug-in \"vmgone510.dll\" that " +
+                                    dir.Path() + "/VexaImg.ini names for \"tif\" files was not "
+                                                 "found in the program's folder " +
+                                    program + "."},
+        {"gel=vmgel510.dll\n", "The image " + tif + " cannot be opened: " + dir.Path() +
+                                   "/VexaImg.ini names no image plug-in for \"tif\" files."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formats ? c.formats : "no list");
+        moduletest::TerminateFormats();
+        if (c.formats)
+            moduletest::InitFormats(dir.Path(), c.formats);
+        else
+            ImageFormatList::InitFormats(S(dir / "gone/VexaImg.ini"));
+        for (const char* filter : {"VEXA Data Format", ""}) {
+            messages.clear();
+            EXPECT_FALSE(iface->OpenOneFile(S(tif), SV::String(filter), 515)) << filter;
+            ASSERT_EQ(messages.size(), 1u) << filter;
+            EXPECT_EQ(messages[0], c.says) << filter;
+        }
+    }
+    // A text file of no image kind keeps its own words.
+    const std::string notes = dir / "notes.txt";
+    WriteBytes(notes, "a list\n");
+    messages.clear();
+    EXPECT_FALSE(iface->OpenOneFile(S(notes), SV::String(""), 515));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].find("cannot be opened"), std::string::npos) << messages[0];
+    EXPECT_TRUE(app.GetXDataList().empty());
 }
 
 // A reader that says in its own box what is wrong with the file (a TIFF

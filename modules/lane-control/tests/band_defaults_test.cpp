@@ -6,6 +6,7 @@
 // area and the dilution series doubles.
 #include "modules/lane-control/lane_commands.h"
 #include "modules/lane-control/tests/lane_fixture.h"
+#include "testing/run_program.h"
 #include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,79 @@ TEST_F(BandDefaults, regressionTheExampleGelHasNoNegativeBand)
         }
         previous = net;
     }
+}
+
+TEST_F(BandDefaults, regressionNoBaselineAboveItsSamplesOnMadeGels)
+{
+    // numpy draws gels of eight lanes (30 pixels wide, 60 apart) over an
+    // uneven background: wells, bands of 2,000 to 90,000 above it that
+    // saturate at 65535, smears below some of them and close neighbours
+    // that leave valleys narrower than the smoothing width. With noise of 30
+    // a pixel (none on the last gel), every lane's baseline lies on or below
+    // its samples to within 5 sigma of the profile's noise (the lane's
+    // columns summed), and no band has a negative net area. Smoothing filled
+    // the narrow valleys, and the line ran up to 600,000 above them (4,000
+    // sigma).
+    const char* script = R"(
+import numpy, sys, tifffile
+def gel(seed, noise, file):
+    rng = numpy.random.default_rng(seed)
+    w, h = 480, 400
+    y, x = numpy.mgrid[0:h, 0:w].astype(float)
+    img = rng.uniform(800, 3000) + rng.uniform(-2, 2) * x + rng.uniform(-2, 2) * y
+    for lane in range(8):
+        cx = 30 + 60 * lane
+        across = 1.0 / (1.0 + numpy.exp((numpy.abs(x - cx) - 14) / 1.2))
+        along = numpy.zeros_like(img)
+        if rng.uniform() < 0.6:
+            t = int(rng.integers(0, 12))
+            along += numpy.where((y >= t) & (y < t + 8), rng.uniform(5000, 40000), 0)
+        for r in sorted(rng.uniform(40, 370, int(rng.integers(4, 8)))):
+            s = rng.uniform(2, 6)
+            height = rng.uniform(2000, 90000)
+            along += height * numpy.exp(-0.5 * ((y - r) / s) ** 2)
+            if rng.uniform() < 0.3:
+                along += numpy.where(y > r, height * 0.15 * numpy.exp(-(y - r) / rng.uniform(15, 50)), 0)
+            if rng.uniform() < 0.4:
+                r2 = r + rng.uniform(2.5, 4.5) * s + 6
+                along += rng.uniform(2000, 60000) * numpy.exp(-0.5 * ((y - r2) / s) ** 2)
+        img += across * along
+    img += rng.normal(0, noise, img.shape)
+    tifffile.imwrite(file, numpy.clip(numpy.rint(img), 0, 65535).astype(numpy.uint16))
+for k, (seed, noise) in enumerate([(100, 30), (104, 30), (105, 30), (105, 0)]):
+    gel(seed, noise, sys.argv[1] + '/gel%d.tif' % k)
+)";
+    const VexaTest::ProgramResult made = d1test::Python(dir, script, {dir.Path()});
+    ASSERT_TRUE(made.Succeeded()) << made;
+    const double noises[] = {30, 30, 30, 0};
+    int above = 0;
+    for (int g = 0; g < 4; ++g) {
+        XData* data = Evaluate(dir / ("gel" + std::to_string(g) + ".tif"),
+                               SV::T_RECTANGLE<int32_t>(0, 0, 479, 399));
+        LaneList& list = List(data);
+        ASSERT_EQ(list.GetCount(), 8) << "gel " << g;
+        for (LaneIndex l = 0; l < 8; ++l) {
+            const LaneList::LanePtr& lane = list.GetLaneAt(l);
+            const ImgProfile& p = *lane->GetImgProfile(0);
+            const std::string at = "gel " + std::to_string(g) + ", lane " + std::to_string(l + 1);
+            // The profile sums the lane's columns; rounding to whole counts
+            // is noise too.
+            const double columns = 2 * lane->GetLaneRegion().GetWidth() + 1;
+            const double sigma = std::sqrt(noises[g] * noises[g] + 1.0 / 12) * std::sqrt(columns);
+            const std::vector<double>& work = p.GetWorkData().Y();
+            const std::vector<double>& base = p.GetBaseData().Y();
+            ASSERT_EQ(base.size(), work.size()) << at;
+            double worst = 0;
+            size_t where = 0;
+            for (size_t k = 0; k < work.size(); ++k)
+                if (base[k] - work[k] > worst) worst = base[k] - work[k], where = k;
+            EXPECT_LE(worst, 5 * sigma) << at << ": the line above sample " << where;
+            above += worst > 5 * sigma;
+            for (const Peak& b : p.GetPeakList())
+                EXPECT_GT(b.GetIntegralMinusBkg(), 0) << at << ", band at " << b.GetStart();
+        }
+    }
+    EXPECT_EQ(above, 0) << "lanes whose baseline lies above their samples";
 }
 
 } // namespace VEXA_UNITY_ID

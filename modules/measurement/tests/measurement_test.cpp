@@ -27,7 +27,13 @@
 #include "platform/sv/menu.h"
 #include "platform/sv/tool_box.h"
 
+#include "testing/source_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -65,10 +71,12 @@ protected:
             delete data;
         moduletest::TerminateFormats();
     }
-    XData* Open()
+    // pixelSize: millimetres, 0 for an image without a pixel size.
+    XData* Open(double pixelSize = 0)
     {
         const std::string file = dir / ("image" + std::to_string(evaluations.size()) + ".tif");
-        EXPECT_TRUE(imagetest::WriteGreyTiff(file, 120, 80, 16, [](int, int) { return 900; }));
+        EXPECT_TRUE(imagetest::WriteGreyTiff(
+            file, 120, 80, 16, [](int, int) { return 900; }, PHOTOMETRIC_MINISBLACK, pixelSize));
         auto* data = new XData(&app, 1, false);
         evaluations.push_back(data);
         auto* image = new MatImage(data);
@@ -188,6 +196,63 @@ TEST_F(MatControl, OnlyTheTwoModesTakeTheMouse)
     EXPECT_FALSE(editor->GetPointSnapper()) << "the module never snaps";
     window->EndOverlayEdit(true);
     EXPECT_EQ(Mea(data)->GetList().size(), 1u);
+}
+
+TEST_F(MatControl, ADistanceCountsBothEndPixelsAsTheGuideSays)
+{
+    // What must hold: a New Distance dragged over 100 pixels on an image of
+    // 50 um pixels measures 101 pixels and its label reads 5.05 mm, as the
+    // measurement guide says; a slanting one is lengthened by one pixel
+    // along its longer side.
+    XData* data = Open(0.05);
+    Mea(data)->SetDistanceUnit(XUNIT_MM);
+    XDocWin* window = data->GetDocWindow(10);
+    auto drag = [&](LPoint a, LPoint b) {
+        const auto at = [](LPoint p) { return SV::T_POINT<short>(short(p.X()), short(p.Y())); };
+        (void)window->GetMouse().Down(
+            window, SV::MouseEvent(at(a), 1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT), data);
+        (void)window->GetMouse().Move(
+            window, SV::MouseEvent(at(b), 1, SV::MOUSE_SIMPLEMOVE, SV::MOUSE_LEFT), data);
+        (void)window->GetMouse().Up(
+            window, SV::MouseEvent(at(b), 1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT), data);
+        window->EndOverlayEdit(true);
+    };
+    const struct
+    {
+        LPoint a, b;
+        double pixels;
+        const char* label;
+    } cases[] = {
+        {{10, 40}, {110, 40}, 101, "5.05 mm"},
+        {{10, 10}, {10, 70}, 61, "3.05 mm"},
+        {{10, 10}, {90, 70}, 101.25, "5.06 mm"}, // 100 x 81/80
+    };
+    control->ChangeMouse(2017, window);
+    app.ChangeMouse(2017);
+    for (const auto& c : cases) {
+        const size_t before = Mea(data)->GetList().size();
+        drag(c.a, c.b);
+        ASSERT_EQ(Mea(data)->GetList().size(), before + 1);
+        auto* line = dynamic_cast<MeaDistanceOverlay*>(Mea(data)->GetList().back().get());
+        ASSERT_TRUE(line);
+        EXPECT_DOUBLE_EQ(line->GetDistance(), c.pixels);
+        auto* image = dynamic_cast<GrayScaleImage*>(data->GetDocData(10));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(line->GetText(image->GetOutput(), line->GetDistance()).StdString(), c.label);
+    }
+    std::ifstream guide(VexaTest::SourceDir() + "/docs/guide/measurement.md");
+    const std::string page((std::istreambuf_iterator<char>(guide)), {});
+    std::string flat;
+    for (char ch : page)
+        if (ch == '\n' || ch == ' ') {
+            if (!flat.empty() && flat.back() != ' ') flat += ' ';
+        } else {
+            flat += ch;
+        }
+    EXPECT_NE(flat.find("a line whose ends lie 100 pixels apart measures 101 pixels, 5.05 mm at a "
+                        "pixel size of 50 \xC2\xB5m"),
+              std::string::npos)
+        << "the guide says what the program measures";
 }
 
 TEST_F(MatControl, TheOverlayMenuOffersDuplicate)

@@ -145,9 +145,8 @@ TEST_F(TiffTest, SixteenBitWithMaxSampleValueReadsAsTwelveBitsMasked)
 TEST_F(TiffTest, BigEndianPlanarTiledAndPagesFromTifffile)
 {
     // Files that tifffile writes: a big-endian 16-bit file reads its values,
-    // a three-page file gives three channels; tiled layouts and grey with
-    // extra samples, whose lines differ from the image lines, are refused
-    // with 18.
+    // a three-page file gives three channels; grey with extra samples, whose
+    // lines differ from the image lines, is refused with 18.
     const std::string out = Python(R"(
 import sys, numpy, tifffile
 d = sys.argv[1]
@@ -155,7 +154,6 @@ a = (numpy.arange(6*5, dtype='>u2').reshape(5, 6) * 1000)
 tifffile.imwrite(d + '/be.tif', a, byteorder='>', photometric='minisblack')
 p = numpy.stack([numpy.full((4, 5), 10*i, dtype='u1') for i in range(3)])
 tifffile.imwrite(d + '/pages.tif', p, photometric='minisblack', metadata=None)
-tifffile.imwrite(d + '/tiled.tif', numpy.zeros((32, 32), dtype='u1'), tile=(16, 16))
 tifffile.imwrite(d + '/extra.tif', numpy.zeros((4, 4, 3), dtype='u1'), photometric='minisblack', planarconfig='contig')
 print('ok')
 )",
@@ -184,12 +182,127 @@ print('ok')
     }
     EXPECT_EQ(pages->GetImageFileAccess(3), nullptr) << "index past the count";
 
-    for (const char* name : {"tiled.tif", "extra.tif"}) {
+    m_messages.clear();
+    EXPECT_FALSE(OpenRead(Path("extra.tif"), e));
+    EXPECT_EQ(e, XERR_BADFORMAT);
+    EXPECT_EQ(m_messages.size(), 1u);
+}
+
+// Regression: a tiled TIFF was refused with "Only grayscale and color images
+// with max. 16 bit per sample are supported!". Tiled grey and colour images
+// as tifffile writes them (edge tiles cut by the image, compressed, tiles
+// larger than the image, colour in separate planes) read their pixels as
+// tifffile reads them, in any order of lines.
+TEST_F(TiffTest, RegressionTiledImagesReadAsTifffileReadsThem)
+{
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+d = sys.argv[1]
+y, x = numpy.mgrid[0:37, 0:45]
+g = (x * 7 + y * 131)
+c = numpy.stack([g, g + 1000, g + 2000], axis=-1)
+files = {
+    'g8.tif': dict(data=(g & 0xFF).astype('u1'), tile=(16, 16)),
+    'g8z.tif': dict(data=(g & 0xFF).astype('u1'), tile=(16, 32), compression='zlib'),
+    'g16.tif': dict(data=g.astype('>u2'), tile=(16, 32), byteorder='>'),
+    'big.tif': dict(data=(g[:20, :20] & 0xFF).astype('u1'), tile=(64, 64)),
+    'rgb8.tif': dict(data=(c & 0xFF).astype('u1'), tile=(16, 16), photometric='rgb'),
+    'rgb16s.tif': dict(data=numpy.moveaxis(c, -1, 0).astype('u2'), tile=(16, 16),
+                       photometric='rgb', planarconfig='separate', compression='zlib'),
+}
+for name, kw in files.items():
+    data = kw.pop('data')
+    tifffile.imwrite(d + '/' + name, data, **kw)
+    with tifffile.TiffFile(d + '/' + name) as t:
+        assert t.pages[0].is_tiled, name
+        a = t.asarray()
+    if a.ndim == 3 and a.shape[0] == 3:
+        a = numpy.moveaxis(a, 0, -1)
+    a.astype(a.dtype.newbyteorder('=')).tofile(d + '/' + name + '.raw')
+print('ok')
+)",
+                                   m_dir.Path());
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    for (const char* name : {"g8.tif", "g8z.tif", "g16.tif", "big.tif", "rgb8.tif", "rgb16s.tif"}) {
+        SCOPED_TRACE(name);
         m_messages.clear();
-        EXPECT_FALSE(OpenRead(Path(name), e)) << name;
-        EXPECT_EQ(e, XERR_BADFORMAT) << name;
-        EXPECT_EQ(m_messages.size(), 1u) << name;
+        XERROR e;
+        SmartImageFileAccess file = OpenRead(Path(name), e);
+        ASSERT_TRUE(file) << e << " " << (m_messages.empty() ? "" : m_messages[0]);
+        const std::string expected = VexaTest::ReadFile(Path(name) + ".raw");
+        const std::vector<uint8_t> all = ReadAll(*file);
+        ASSERT_EQ(all.size(), expected.size());
+        EXPECT_TRUE(std::memcmp(all.data(), expected.data(), all.size()) == 0);
+        // Lines out of order and back: each from its own band of tiles.
+        const ImageFormatInfo& f = file->GetFormatInfo();
+        const size_t lineSize = size_t(f.GetLineSize());
+        std::vector<uint8_t> line(lineSize + 1, 0xA5);
+        for (int32_t y : {f.GetHeight() - 1, 0, 17, 16, 15, f.GetHeight() - 1}) {
+            ASSERT_EQ(file->ReadLine(y, line.data()), XERR_NONE) << y;
+            EXPECT_TRUE(std::memcmp(line.data(), expected.data() + size_t(y) * lineSize,
+                                    lineSize) == 0)
+                << "line " << y;
+            EXPECT_EQ(line[lineSize], 0xA5) << "nothing written past the line";
+        }
     }
+}
+
+// Tiles whose band would not fit in memory (65536 x 65536 on a 16 x 16
+// image, a few bytes of file) are refused with a text that says so before
+// anything is allocated for them.
+TEST_F(TiffTest, TilesTooLargeToHoldAreRefusedWithTheirSize)
+{
+    const std::string out = Python(R"(
+import sys, struct
+tags = [(256, 3, 16), (257, 3, 16), (258, 3, 8), (259, 3, 1), (262, 3, 1), (277, 3, 1),
+        (322, 4, 65536), (323, 4, 65536), (324, 4, 200), (325, 4, 256)]
+ifd = struct.pack('<H', len(tags))
+for tag, kind, value in tags:
+    ifd += struct.pack('<HHI', tag, kind, 1) + (struct.pack('<HH', value, 0) if kind == 3 else struct.pack('<I', value))
+data = b'II*\0' + struct.pack('<I', 8) + ifd + struct.pack('<I', 0)
+data += b'\0' * (200 - len(data)) + b'\x10' * 256
+open(sys.argv[1] + '/huge-tiles.tif', 'wb').write(data)
+print('ok')
+)",
+                                   m_dir.Path());
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    const AllocationProbe probe;
+    XERROR e;
+    EXPECT_FALSE(OpenRead(Path("huge-tiles.tif"), e));
+    EXPECT_EQ(e, XERR_BADFORMAT);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("65536 x 65536 pixels each"), std::string::npos) << m_messages[0];
+    EXPECT_LT(probe.Largest(), uint64_t(16) << 20) << "no band allocated";
+}
+
+// Regression: the PageName tag was not read, so the two pages of a slide
+// were titled "Channel 1" and "Channel 2". A page's name titles it, also
+// over a description that names both dyes; a page without one keeps what
+// its description gives ("Cy5" of the two dyes named).
+TEST_F(TiffTest, RegressionPageNamesTitleTheChannels)
+{
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+d = sys.argv[1]
+a = numpy.zeros((4, 5), dtype='u2')
+with tifffile.TiffWriter(d + '/slide.tif') as w:
+    for name in ['635 nm red', ' Cy3 ', None]:
+        extra = [(285, 's', 0, name, True)] if name else []
+        w.write(a, photometric='minisblack', description='Slide of Cy3 and Cy5',
+                metadata=None, extratags=extra)
+print('ok')
+)",
+                                   m_dir.Path());
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    XERROR e;
+    SmartImageFileAccess slide = OpenRead(Path("slide.tif"), e);
+    ASSERT_TRUE(slide) << "error " << e;
+    ASSERT_EQ(slide->GetImageFileAccessCount(), 3);
+    const char* titles[] = {"635 nm red", "Cy3", "Cy5"};
+    for (short i = 0; i < 3; ++i)
+        EXPECT_STREQ(slide->GetImageFileAccess(i)->GetFormatInfo().GetImageTitle().GetStr(),
+                     titles[i])
+            << "page " << i;
 }
 
 // Regression: RGB stored in separate planes (PlanarConfiguration 2) was
