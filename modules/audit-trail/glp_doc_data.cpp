@@ -86,11 +86,22 @@ bool& EarlierLink()
     return on;
 }
 
+bool& UnboundSaves()
+{
+    static bool on = false;
+    return on;
+}
+
 } // namespace GlpDocLocal
 
 void GlpDocData::SetEarlierLinkForTests(bool on)
 {
     EarlierLink() = on;
+}
+
+void GlpDocData::SetUnboundSavesForTests(bool on)
+{
+    UnboundSaves() = on;
 }
 
 // --- names ------------------------------------------------------------------
@@ -159,10 +170,16 @@ void GlpDocData::Registrate(XLoadList* list, short access, void*)
         (void)FinishEvaluation(FINISH_BY_SAVING);
     if (m_settings) list->Registrate(TAG_SETTINGS, static_cast<XLoadData*>(m_settings.get()));
     list->Registrate(TAG_PRINT, static_cast<XLoadData*>(&m_printInfo));
-    if (access == XLOAD_LOAD)
+    // The identity before the link, so that the link's reader knows it.
+    if (access == XLOAD_LOAD) {
+        m_fileIdentity = SV::String();
+        list->Registrate(TAG_IDENTITY, &m_fileIdentity);
         list->Registrate(TAG_LINK, XLoadList::LoaderLink(this, &GlpDocData::ReadLink));
-    else if (access == XLOAD_SAVE)
+    } else if (access == XLOAD_SAVE) {
+        IdentityOfSave(Absolute(list->GetFilename()), m_savingIdentity, m_savingOrigin);
+        if (!EarlierLink() && !UnboundSaves()) list->Registrate(TAG_IDENTITY, &m_savingIdentity);
         list->Registrate(TAG_LINK, XLoadList::LoaderLink(this, &GlpDocData::WriteLink));
+    }
 }
 
 // --- the lock -----------------------------------------------------------------

@@ -42,5 +42,8 @@ SV::String MasterTableText();
 // Saves write tag 2 as this system wrote it before the entries digest
 // (GlpDocData::SetEarlierLinkForTests).
 bool& EarlierLink();
+// Saves sign their entries as this system did before they named the
+// content and the identity (GlpDocData::SetUnboundSavesForTests).
+bool& UnboundSaves();
 
 } // namespace GlpDocLocal

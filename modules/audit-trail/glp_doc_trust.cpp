@@ -1,7 +1,22 @@
 // What the GxP record of an evaluation trusts when it is opened, and what
-// it tells: the trail against what the evaluation holds, the entries no
-// valid signature covers, why it is read only, and its version against the
-// version book.
+// it tells. In the order the open checks (GlpDocData::ReadLink):
+//   1. the trail beside the evaluation holds what tag 2 names: its link
+//      stamp, its digest, the entries digest of the entries the save
+//      covered, and behind them only signed (or sealed) closing entries
+//      (Adopt); else it is refused, and the save that no longer verifies,
+//      or the entry it was cut after, is named (DescribeRefusal);
+//   2. the last save's entry names the key the evaluation verified with;
+//   3. every signed entry verifies with a key its signer held, of the user
+//      the registration certifies, and covers only that user's entries
+//      (CheckTrailChain, trail_chain.cpp);
+//   4. the trail names the evaluation's identity (OtherEvaluationText) and
+//      its last save names the content the evaluation has
+//      (OtherContentText);
+//   5. what no valid signature covers is unverified (FindUnverified), and
+//      why it is read only (ReadOnlyReason);
+//   6. the version extends the one the version book knows
+//      (CompareWithBook), and the book itself can vouch for it
+//      (CheckBook).
 #include "modules/audit-trail/glp_doc_data.h"
 
 #include "base/time_util.h"
@@ -18,6 +33,16 @@
 #include <algorithm>
 
 using namespace GlpDocLocal;
+
+namespace {
+
+// "The save of ..." as it goes inside a sentence.
+SV::String Lowered(const SV::String& text)
+{
+    return text.IsEmpty() || text[0] != 'T' ? text : "t" + text.Copy(1);
+}
+
+} // namespace
 
 XERROR GlpDocData::Adopt(const SV::String& path, const Link& link)
 {
@@ -104,12 +129,60 @@ void GlpDocData::ApplyMarks()
 
 SV::String GlpDocData::SignerTextOf(const AuditTrailEntry& entry)
 {
-    const SV::String& signer = entry.GetSigner();
-    if (signer.IsEmpty()) return SV::String();
-    if (signer == SV::String(SigningKeys::INSTALLATION))
-        return SV::String("the installation's key");
-    if (!(entry.GetUserId() == signer)) return signer;
-    return entry.GetUserName() + " (" + signer + ")";
+    return entry.GetSigner().IsEmpty() ? SV::String() : SignerNameOf(entry);
+}
+
+SV::String GlpDocData::DescribeRefusal(XERROR error, const SV::String& path, const Link& link)
+{
+    if (error == XERR_READ) {
+        // A trail that does not read to its end: cut back, or damaged.
+        bool cut = false;
+        const int32_t whole = AuditTrailFile::CountWholeEntries(path, &cut);
+        if (!cut)
+            return "It is damaged: " +
+                   (whole > 0 ? "the entries after entry " + SV::String(int(whole))
+                              : SV::String("its entries")) +
+                   " cannot be read.";
+        SV::String text = "It has been cut back to its first " + SV::String(int(whole)) +
+                          (whole == 1 ? " entry" : " entries");
+        if (link.hasEntries && link.count > whole)
+            text +=
+                ", of the " + SV::String(int(link.count)) + " the evaluation's last save covers";
+        return text + ": the later entries are missing.";
+    }
+    if (error != XERR_INTEGRITY) return SV::String();
+    // Changed since it was saved: the save that no longer verifies.
+    if (m_trail.CopyFrom(path) != XERR_NONE) return SV::String();
+    const TrailChainCheck chain = CheckTrailChain(m_trail, m_trail.GetEntryCount());
+    if (chain.error != XERR_NONE) return chain.problem;
+    const int32_t total = m_trail.GetEntryCount();
+    if (link.hasEntries && link.count > total)
+        return "It holds " + SV::String(int(total)) + " entries, fewer than the " +
+               SV::String(int(link.count)) +
+               " the evaluation's last save covers: it has been cut back.";
+    return SV::String("It has been changed since the evaluation was saved.");
+}
+
+SV::String GlpDocData::OtherEvaluationText(const TrailChainCheck& chain) const
+{
+    if (m_fileIdentity.IsEmpty() || chain.identity == m_fileIdentity) return SV::String();
+    if (!chain.chained || chain.identity.IsEmpty())
+        return SV::String("Its saves are not signed, while the evaluation was saved with each save "
+                          "signed: it is not the evaluation's trail.");
+    AuditTrailFile& trail = const_cast<AuditTrailFile&>(m_trail);
+    const XERROR moved = trail.GoToEntry(chain.lastSigned);
+    const AuditTrailEntry last = trail.GetCurrentEntry();
+    (void)trail.GoToEntry(1);
+    if (moved != XERR_NONE && moved != XERR_NOTPROCESSED)
+        return SV::String("It is the trail of another evaluation.");
+    return "It is the trail of another evaluation: " + SaveText(last, chain.lastSigned) +
+           " names another evaluation than the one it lies beside.";
+}
+
+SV::String GlpDocData::OtherContentText(const AuditTrailEntry& save, int32_t count) const
+{
+    return "Its content is not the one " + Lowered(SaveText(save, count)) +
+           " saved: the evaluation and its trail do not belong together.";
 }
 
 SV::String GlpDocData::VersionBookFile() const
@@ -248,6 +321,14 @@ bool GlpDocData::CheckOlderVersion(AuditTrailInfo& info, SV::Window* parent)
                                "\nis signed with the installation's key, not with the key of a "
                                "user.\n\nIts entries that only this key covers are shown as "
                                "unverified.")
+                .Execute();
+        if (m_unbound)
+            SV::WarningBox(window, SV::WB_OK,
+                           "The evaluation\n" + data->GetFullName() +
+                               "\nwas saved by an earlier version of the program: its last save "
+                               "does not name the content it saved, so that the content of "
+                               "another save put under its trail cannot be told.\n\nIts next "
+                               "save names it.")
                 .Execute();
     }
     if (!m_older) return false;

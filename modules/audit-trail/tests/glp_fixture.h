@@ -9,6 +9,8 @@
 // when it is empty). Usable in a test and in a test's child process.
 
 #include "base/persist/loader.h"
+#include "base/persist/message_digest.h"
+#include "base/persist/vexa_crypto.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
@@ -35,9 +37,74 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glptest {
+
+// The evaluation file with its newest signature block made anew by hand,
+// naming `signer` and signed with `key`, as someone who holds that key can:
+// the signed range runs from offset 12 to the block's time stamps.
+inline void Resign(const std::string& file, const std::string& signer, const MessageSigner& key)
+{
+    using filestest::U16At;
+    using filestest::U32At;
+    const std::string bytes = filestest::Bytes(file);
+    const size_t block = U32At(bytes, 8);
+    ASSERT_GT(block, 12u);
+    ASSERT_LT(block + 8, bytes.size());
+    const uint16_t n = U16At(bytes, block + 6);
+    const std::string stamps = bytes.substr(block + 8 + n, 12);
+    std::string out = bytes.substr(0, block + 6);
+    out += char(signer.size() & 0xFF);
+    out += char(signer.size() >> 8);
+    out += signer + stamps;
+    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
+    digest->Update(out.data() + 12, uint32_t(out.size() - 12));
+    const SV::String signature = key.Sign(digest->GetDigest());
+    ASSERT_FALSE(signature.IsEmpty());
+    out += char(signature.Len() & 0xFF);
+    out += char(signature.Len() >> 8);
+    out += signature.StdString();
+    filestest::WriteBytes(file, out);
+}
+
+// Where in an evaluation file's bytes an entry of the tagged format lies:
+// the first entry of `tag` inside an entry of tag `inside` (anywhere below
+// the top-level list), as offset and size of its payload; {0, 0} without.
+inline std::pair<size_t, size_t> PayloadOf(const std::string& bytes, uint16_t inside, uint16_t tag)
+{
+    using filestest::U16At;
+    using filestest::U32At;
+    std::function<std::pair<size_t, size_t>(size_t, size_t, bool)> walk =
+        [&](size_t at, size_t end, bool within) -> std::pair<size_t, size_t> {
+        while (at + 12 <= end) {
+            const uint16_t t = U16At(bytes, at), type = U16At(bytes, at + 2);
+            const size_t size = U32At(bytes, at + 4);
+            if (type == 1 || size < 12 || at + size > end) break;
+            if (within && t == tag) return {at + 12, size - 12};
+            if (type == 13 || type == 15) {
+                const auto found = walk(at + 12, at + size, t == inside);
+                if (found.second) return found;
+            }
+            at += size;
+        }
+        return {0, 0};
+    };
+    return bytes.size() < 12 ? std::pair<size_t, size_t>{0, 0}
+                             : walk(U32At(bytes, 4), bytes.size(), false);
+}
+
+// The payload of the trail link (tag 2 of the audit-trail block) of one
+// evaluation file put into another one's bytes, as one who rewrites the
+// file would: both hold links of one size.
+inline void PutLink(std::string& into, const std::string& from)
+{
+    const auto to = PayloadOf(into, 51, 2), link = PayloadOf(from, 51, 2);
+    ASSERT_NE(to.second, 0u);
+    ASSERT_EQ(to.second, link.second);
+    into.replace(to.first, to.second, from.substr(link.first, link.second));
+}
 
 // The image part of a test evaluation (data part 10): a grey image read
 // from its file, whose digest a new evaluation takes as the image
