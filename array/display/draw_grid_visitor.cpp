@@ -109,6 +109,45 @@ CircleLineListHashTable& DrawGridVisitor::GetCircleTable()
     return table;
 }
 
+bool DrawGridVisitor::PaintedDeviceRect(const XOutput& output, SV::T_RECTANGLE<short>& rect)
+{
+    // Only a window's paint is clipped to a part; a recording or a printer
+    // takes everything.
+    const SV::OutputDevice* device = output.GetOutputDevice();
+    if (!device || device->GetOutDevType() != SV::OUTDEV_WINDOW || device->GetConnectMetaFile() ||
+        !device->IsClipRegion())
+        return false;
+    const SV::Region clip = device->GetClipRegion();
+    if (clip.IsNull()) return false;
+    rect = clip.IsEmpty() ? SV::T_RECTANGLE<short>() : clip.GetBoundRect();
+    return true;
+}
+
+SV::T_RECTANGLE<int32_t> DrawGridVisitor::PaintedRawRect(const XOutput& output)
+{
+    const Rect work = output.GetRawWorkRect();
+    SV::T_RECTANGLE<short> device;
+    if (!PaintedDeviceRect(output, device)) return work;
+    if (device.IsEmpty()) return Rect();
+    const short m = kStrokeReach;
+    const SV::T_RECTANGLE<short> wide(short(device.Left() - m), short(device.Top() - m),
+                                      short(device.Right() + m), short(device.Bottom() + m));
+    Rect raw = output.toRaw(wide);
+    raw.Justify();
+    // A raw pixel more on each side for the rounding between the two.
+    raw = Rect(raw.Left() - 1, raw.Top() - 1, raw.Right() + 1, raw.Bottom() + 1);
+    return raw.GetIntersection(work);
+}
+
+const SV::T_RECTANGLE<int32_t>& DrawGridVisitor::Painted()
+{
+    if (!m_paintedKnown) {
+        m_painted = PaintedRawRect(m_output);
+        m_paintedKnown = true;
+    }
+    return m_painted;
+}
+
 int32_t DrawGridVisitor::VisitArray(const GridArray& array)
 {
     SV::OutputDevice* device = m_output.GetOutputDevice();
@@ -118,6 +157,7 @@ int32_t DrawGridVisitor::VisitArray(const GridArray& array)
     const SV::Font font = DrawLabelInfo::DeviceFont(m_output, info.GetFont());
     device->Push();
     device->ChangeFont(font);
+    m_textReach = DotTextReach(m_output, info.GetFont());
 
     long requested = m_flags;
     long f = requested & (long(m_drawFlags) | 3);
@@ -201,7 +241,7 @@ int32_t DrawGridVisitor::VisitField(const GridField& field)
 
 int32_t DrawGridVisitor::VisitFieldMatrix(const GridFieldMatrix& matrix)
 {
-    const Rect visible = m_output.GetRawWorkRect();
+    const Rect visible = Painted();
     if (matrix.GetLevel() < m_level) {
         for (const GridField* f = matrix.begin(); f != matrix.end(); ++f)
             if (f->IsHit(visible, false)) f->Accept(*this);
@@ -325,9 +365,54 @@ int32_t DrawGridVisitor::DrawCompareMatrix(const GridSpottingMatrix& matrix)
     return 0;
 }
 
+SV::T_RECTANGLE<int32_t> DrawGridVisitor::DotBound(const GridDot& dot, bool rings, bool texts,
+                                                   int32_t textReach)
+{
+    return DotBound(dot,
+                    rings ? std::max(dot.GetInflatedDiameter(), dot.GetLocalDiameter()) : short(0),
+                    texts, textReach);
+}
+
+SV::T_RECTANGLE<int32_t> DrawGridVisitor::DotBound(const GridDot& dot, short rings, bool texts,
+                                                   int32_t textReach)
+{
+    const short reach = std::max(dot.GetDiameter(), rings);
+    int32_t r = reach / 2 + 2;
+    if (texts && (dot.IsBkg() || dot.IsEmpty() || dot.IsRef())) r = std::max(r, textReach);
+    const Point& c = dot.GetPosition();
+    return Rect(c.X() - r, c.Y() - r, c.X() + r, c.Y() + r);
+}
+
+int32_t DrawGridVisitor::DotTextReach(const XOutput& output, const SV::Font& labelFont)
+{
+    // "Bkg", "Ref", "e": a few letters beside the centre.
+    const SV::Font font = DrawLabelInfo::DeviceFont(output, labelFont);
+    const short reach =
+        short(std::min<int32_t>(4 * font.GetSize().Height() + kStrokeReach, 0x3FFF));
+    const SV::T_SIZE<int32_t> raw = output.toRaw(SV::T_SIZE<short>(reach, reach));
+    return std::max(std::abs(raw.Width()), std::abs(raw.Height())) + 1;
+}
+
+bool DrawGridVisitor::MayShowDot(const GridDot& dot)
+{
+    short rings = 0;
+    if (m_flags & LOCAL_RINGS) {
+        // The ring diameters are the block's, asked once a block.
+        if (dot.GetOwner() != m_ringsOf || !m_ringsOf) {
+            m_ringsOf = dot.GetOwner();
+            m_rings = std::max(dot.GetInflatedDiameter(), dot.GetLocalDiameter());
+        }
+        rings = m_rings;
+    }
+    return DotBound(dot, rings, (m_flags & (BKG_TEXT | EMPTY_TEXT | REF_TEXT)) != 0, m_textReach)
+        .IsOver(Painted());
+}
+
 int32_t DrawGridVisitor::VisitDot(const GridDot& dot)
 {
     if (dot.IsSelected() && (m_flags & NO_SELECTED) && m_level >= 3) return 0;
+    // A spot wholly outside what is painted is passed by.
+    if (!MayShowDot(dot)) return 1;
     XPEN kind;
     if (m_flags & INACTIVE)
         kind = XPEN_DARKBLUE_10;
@@ -409,8 +494,7 @@ void DrawGridVisitor::DrawDotAt(const GridDot* dot, const Point& centre, short d
     if (dot && (marks & MARK_RINGS))
         reach = std::max({reach, dot->GetInflatedDiameter(), dot->GetLocalDiameter()});
     const int32_t r = reach / 2 + 2;
-    if (!Rect(centre.X() - r, centre.Y() - r, centre.X() + r, centre.Y() + r)
-             .IsOver(m_output.GetRawWorkRect()))
+    if (!Rect(centre.X() - r, centre.Y() - r, centre.X() + r, centre.Y() + r).IsOver(Painted()))
         return;
     if (m_gathering ? m_blockPixelZoom : IsPixelZoom()) {
         FlushLines();

@@ -209,6 +209,30 @@ public:
 
     // The circles by diameter shared by every drawing of a grid.
     static CircleLineListHashTable& GetCircleTable();
+    // The raw part of the output that a drawing can change: the visible
+    // work rectangle or, while a window paints only a part of itself (its
+    // clip), that part, widened by what a pen stroke or a rounding may
+    // reach beyond it. Whatever lies wholly outside is not drawn.
+    static SV::T_RECTANGLE<int32_t> PaintedRawRect(const XOutput& output);
+    // The device pixels a paint of the output can change (its clip), or
+    // false when it may change any (no window, or no clip).
+    static bool PaintedDeviceRect(const XOutput& output, SV::T_RECTANGLE<short>& rect);
+    // Device pixels that a stroke or a rounding may reach beyond the raw
+    // bound of what is drawn.
+    static constexpr short kStrokeReach = 8;
+    // The raw bound of what a drawing of the spot may cover: its shape and
+    // marks, with rings the larger ring diameters, with texts (a spot
+    // marked background, empty or reference) the textReach around its
+    // centre.
+    static SV::T_RECTANGLE<int32_t> DotBound(const GridDot& dot, bool rings, bool texts,
+                                             int32_t textReach);
+    // The same with the larger ring diameter of the spot's block given (0:
+    // no rings).
+    static SV::T_RECTANGLE<int32_t> DotBound(const GridDot& dot, short rings, bool texts,
+                                             int32_t textReach);
+    // How far (raw) a spot's texts in the label font may reach from its
+    // centre on the output.
+    static int32_t DotTextReach(const XOutput& output, const SV::Font& labelFont);
     // The shared pen of kind 9, 10 or 11 (blue, dark blue, magenta before
     // the shared pens exist).
     static SV::Pen GetKindPen(int kind);
@@ -233,6 +257,10 @@ private:
     int32_t DrawCompareMatrix(const GridSpottingMatrix& matrix);
     void DrawBlockRing(const GridSpottingMatrix& matrix);
     void DrawDotTexts(const GridDot& dot);
+    // Whether anything of the spot (its shape, marks, rings and texts) may
+    // fall into the part of the output being painted.
+    bool MayShowDot(const GridDot& dot);
+    const SV::T_RECTANGLE<int32_t>& Painted();
     void DrawDotOutline(const GridDot* dot, const Point& centre, short diameter, int marks);
     void DrawDotCircle(const GridDot* dot, const Point& centre, short diameter, int marks);
     void DrawDotCross(const Point& centre, short diameter, int marks);
@@ -255,4 +283,12 @@ private:
     bool m_blockPixelZoom = false; // IsPixelZoom while gathering
     std::vector<Point> m_lines;    // the run's ends, two a line
     SV::Pen m_linesPen;
+    // PaintedRawRect of the output, formed at its first use in a drawing.
+    SV::T_RECTANGLE<int32_t> m_painted;
+    bool m_paintedKnown = false;
+    // How far (raw) a spot's texts may reach from its centre.
+    int32_t m_textReach = 0;
+    // The block whose ring diameter (the larger of its two) is known.
+    const GridSpottingMatrix* m_ringsOf = nullptr;
+    short m_rings = 0;
 };

@@ -46,6 +46,38 @@ int32_t Interpolate(int32_t a, int32_t b, int32_t t, int32_t ta, int32_t tb)
     return int32_t(a + int64_t(b - a) * (int64_t(t) - ta) / (int64_t(tb) - ta));
 }
 
+// Whether a label of n letters anchored at a raw point may fall into the
+// part of the output being painted: its box reaches no further from the
+// anchor than its width and height, each letter at most two font heights
+// wide.
+class LabelReach
+{
+public:
+    LabelReach(const XOutput& output, const SV::Font& font) : m_output(output)
+    {
+        m_clipped = DrawGridVisitor::PaintedDeviceRect(output, m_rect);
+        m_height = std::max<int32_t>(DrawLabelInfo::DeviceFont(output, font).GetSize().Height(), 1);
+    }
+    bool MayReach(const Point& anchor, size_t letters) const
+    {
+        if (!m_clipped) return true;
+        if (m_rect.IsEmpty()) return false;
+        const SV::T_POINT<short> at = m_output.toDevice(anchor);
+        const int64_t e = 2 * m_height * (int64_t(letters) + 1) + DrawGridVisitor::kStrokeReach;
+        return at.X() + e >= m_rect.Left() && at.X() - e <= m_rect.Right() &&
+               at.Y() + e >= m_rect.Top() && at.Y() - e <= m_rect.Bottom();
+    }
+
+private:
+    const XOutput& m_output;
+    bool m_clipped = false;
+    SV::T_RECTANGLE<short> m_rect;
+    int32_t m_height = 1;
+};
+
+// No spot label is longer than this many letters for the first look.
+constexpr size_t kLongestSpotLabel = 32;
+
 } // namespace
 
 // ------------------------------------------------------------ label info
@@ -175,6 +207,8 @@ void DrawLabelInfo::DrawLabel(XOutput& output, const SV::String& text, const Poi
     DrawTextAlignInfo info;
     info.flags = 0x11;
     if (!GetDrawTextAlignInfo(info, corners, reference)) return;
+    // A label wholly outside what is painted is not drawn.
+    if (!LabelReach(output, m_font).MayReach(info.position, size_t(text.Len()))) return;
     info.font = DeviceFont(output, m_font);
     DrawUpright(output, text, info);
 }
@@ -183,12 +217,19 @@ void DrawLabelInfo::DrawSpotLabels(XOutput& output, const GridSpottingMatrix& ma
                                    const Point* corners, bool diagram) const
 {
     const short rows = matrix.GetRows(), cols = matrix.GetCols();
+    const LabelReach reach(output, m_font);
     auto draw = [&](uint16_t side, short row, short col,
                     SV::String (GridSpottingMatrix::*text)(short, short, const GridDot*) const) {
         const GridDot* dot = matrix.Dot(row, col);
         if (!dot) return;
         const DrawLabelInfo one(*this, uint16_t(~SIDES | side));
         const Point at = diagram ? dot->GetDiagramPos() : dot->GetPosition();
+        // Far from what is painted, the label's text is not even formed.
+        DrawTextAlignInfo place;
+        place.flags = 0x11;
+        if (one.GetDrawTextAlignInfo(place, corners, &at) &&
+            !reach.MayReach(place.position, kLongestSpotLabel))
+            return;
         one.DrawLabel(output, (matrix.*text)(row, col, dot), corners, &at);
     };
     if (m_flags & TOP)
@@ -248,8 +289,17 @@ int32_t DrawLabelVisitor::VisitFieldMatrix(const GridFieldMatrix& matrix)
     const SV::T_SIZE<int32_t> letter = m_output.toRaw(letterDev);
     const int64_t hLimit = 7 * int64_t(std::abs(letter.Width()));
     const int64_t vLimit = 5 * int64_t(std::abs(letter.Height()));
-    GridEntry::Rect r = m_output.GetRawWorkRect();
-    const int32_t margin = std::abs(letter.Height());
+    GridEntry::Rect r = DrawGridVisitor::PaintedRawRect(m_output);
+    int32_t margin = std::abs(letter.Height());
+    // Painting a part, the fields beside it whose labels reach into it.
+    if (SV::T_RECTANGLE<short> part; DrawGridVisitor::PaintedDeviceRect(m_output, part)) {
+        const int32_t h = std::max<int32_t>(
+            DrawLabelInfo::DeviceFont(m_output, m_info.GetFont()).GetSize().Height(), 1);
+        const short reach = short(std::min<int64_t>(
+            2 * h * (int64_t(kLongestSpotLabel) + 1) + DrawGridVisitor::kStrokeReach, 0x3FFF));
+        const SV::T_SIZE<int32_t> raw = m_output.toRaw(SV::T_SIZE<short>(reach, reach));
+        margin = std::max({margin, std::abs(raw.Width()), std::abs(raw.Height())});
+    }
     r = GridEntry::Rect(r.Left() - margin, r.Top() - margin, r.Right() + margin,
                         r.Bottom() + margin);
 

@@ -2,7 +2,8 @@
 // the pixel outline at 4:1 against numpy, marks in their colours, pens of
 // inactive and printed grids, selected entries left to the editor, block
 // rings, and the labels: their placement table, the sides they take under
-// each numeration scheme, upright at a turned display.
+// each numeration scheme, upright at a turned display; a window repainted
+// only where spots changed shows what a whole repaint shows.
 #include "array/display/draw_grid_visitor.h"
 #include "array/display/edge_form.h"
 #include "array/grid/background_parameter.h"
@@ -18,9 +19,11 @@
 #include "image/lines/line_list_util.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
+#include "platform/sv/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -537,6 +540,105 @@ TEST(GridDrawing, CompareModeDrawsEachSpotInThePenOfItsTwin)
 }
 
 // ------------------------------------------------------------------ labels
+
+// A window that paints white and the grid with its spot labels over it,
+// as the image window paints its picture and then the overlays into the
+// part being painted.
+class GridWindow : public SV::Window
+{
+public:
+    GridWindow(const GridData& grid, short size) : SV::Window(nullptr), m_grid(grid), out(this)
+    {
+        SetSizePixel(SV::T_SIZE<short>(size, size));
+        const LRect r(0, 0, size - 1, size - 1);
+        out.SetFullAreas(r, r);
+        out.SetupWorkArea(r, SV::T_RECTANGLE<short>(0, 0, short(size - 1), short(size - 1)), 0, 0);
+        out.SetPixelSize(0.2);
+    }
+    void Paint(const SV::T_RECTANGLE<short>& rect) override
+    {
+        ChangePen(SV::Pen(SV::PEN_NULL));
+        ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
+        DrawRect(rect);
+        ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+        m_grid.PaintOverlays(3, out, 4);
+    }
+    std::vector<uint32_t> Pixels() const
+    {
+        const SV::T_SIZE<short> size = GetOutputSizePixel();
+        const SV::Bitmap b = GetBitmap(SV::T_POINT<short>(0, 0), size);
+        std::vector<uint32_t> p;
+        for (short y = 0; y < size.Height(); ++y)
+            for (short x = 0; x < size.Width(); ++x)
+                p.push_back(Rgb(b.GetPixelColor(x, y)));
+        return p;
+    }
+
+    const GridData& m_grid;
+    XOutput out;
+};
+
+TEST(GridDrawing, ARepaintWhereSpotsChangedShowsWhatAWholeRepaintShows)
+{
+    // Four blocks of 5 x 6 spots with their labels on every side, at 1:1
+    // and zoomed out; spots selected, unselected and marked bad beside
+    // each other, a block's edge and its labels. The parts repainted are
+    // the changed spots' bounds as the image window invalidates them
+    // (device pixels, widened by the stroke reach): the clip of that paint
+    // leaves out every spot and label wholly outside, and the picture is
+    // the one a whole repaint gives.
+    SV::TestSupport::EnsureApplication();
+    XPen::Init();
+    for (const int den : {1, 2}) {
+        SCOPED_TRACE(den);
+        const short size = short(360 / den);
+        auto grid = OneLevel<GridData>(
+            Fields(2, 2), [](short, short) { return Spotting(5, 6, 5); }, LRect(40, 40, 319, 319));
+        DrawLabelParameter labels;
+        labels.SetMode(short(DrawLabelInfo::LEVEL_3 | DrawLabelInfo::SIDES));
+        labels.SetFontSize(SV::T_SIZE<short>(0, 40));
+        grid->SetDrawLabelParameter(labels);
+        const auto dots = Dots(*grid);
+        for (GridDot* d : dots)
+            d->SetDiameter(11);
+        dots[7]->AddFlags(GridEntry::SELECTED);
+        GridWindow w(*grid, size);
+        // The raw picture shown at 1:den.
+        const LRect raw(0, 0, 359, 359);
+        w.out.SetFullAreas(raw, raw);
+        w.out.SetupWorkArea(raw, SV::T_RECTANGLE<short>(0, 0, short(size - 1), short(size - 1)), 0,
+                            0);
+        w.Show();
+        w.Update();
+        const std::vector<GridDot*> changed = {dots[7], dots[8], dots[0], dots[29], dots[64]};
+        dots[7]->ClearFlags(GridEntry::SELECTED);
+        dots[8]->AddFlags(GridEntry::SELECTED);
+        dots[0]->AddFlags(GridEntry::SELECTED);
+        dots[29]->GetValues(0).SetQualityFlagsInMask(GridDotValues::QUALITY_BAD_VALUE, 3);
+        dots[64]->GetValues(0).SetQualityFlagsInMask(GridDotValues::QUALITY_BAD_VALUE, 5);
+        const int32_t reach = DrawGridVisitor::DotTextReach(w.out, labels.GetFont());
+        const short m = DrawGridVisitor::kStrokeReach;
+        for (const GridDot* d : changed) {
+            SV::T_RECTANGLE<short> r =
+                w.out.toDevice(DrawGridVisitor::DotBound(*d, true, true, reach));
+            r.Justify();
+            w.Invalidate(SV::T_RECTANGLE<short>(short(r.Left() - m), short(r.Top() - m),
+                                                short(r.Right() + m), short(r.Bottom() + m)));
+        }
+        w.Update();
+        const std::vector<uint32_t> part = w.Pixels();
+        w.Invalidate();
+        w.Update();
+        const std::vector<uint32_t> whole = w.Pixels();
+        ASSERT_EQ(part.size(), whole.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < part.size(); ++i)
+            differ += part[i] != whole[i] ? 1 : 0;
+        EXPECT_EQ(differ, 0u) << "pixels the part's repaint left otherwise";
+        EXPECT_NE(std::count(whole.begin(), whole.end(), Rgb(SV::Color(SV::COL_RED))), 0)
+            << "the bad marks are drawn";
+    }
+}
 
 TEST(GridLabels, LabelInfoFlagsLevelsAndRotation)
 {

@@ -828,6 +828,11 @@ void XData::InvalidateWindow(short xid)
     if (XDocWin* w = GetDocWindow(xid)) w->InvalidateDocWin();
 }
 
+void XData::InvalidateWindowRaw(short xid, const std::vector<SV::T_RECTANGLE<int32_t>>& raw)
+{
+    if (XDocWin* w = GetDocWindow(xid)) w->InvalidateDocWinRaw(raw);
+}
+
 void XData::InvalidateAll()
 {
     for (XDocWin* w : m_windows)

@@ -12,6 +12,7 @@
 #include "framework/app/x_app_types.h"
 #include "framework/data/study.h"
 #include "framework/data/x_command.h"
+#include "platform/sv/geometry.h"
 #include "platform/sv/link.h"
 #include "platform/sv/sv_string.h"
 
@@ -188,6 +189,9 @@ public:
     // The window becomes the top one (z-order 0), those above it move down.
     void ZOrder(short xid);
     void InvalidateWindow(short xid);
+    // The parts of that window that show the raw rectangles of its picture
+    // (the whole window where it cannot tell them).
+    void InvalidateWindowRaw(short xid, const std::vector<SV::T_RECTANGLE<int32_t>>& raw);
     void InvalidateAll();
     void UpdateWindow(short xid);
     void UpdateAll();

@@ -12,6 +12,7 @@
 #include "platform/sv/window.h"
 
 #include <cstdint>
+#include <vector>
 
 class XData;
 class XDocument;
@@ -44,6 +45,12 @@ public:
     virtual void SetFromDocWinData(const XDocWinData*) {}
     virtual void SetToDocWinData(XDocWinData*) const {}
     virtual void InvalidateDocWin() { Invalidate(); }
+    // The parts that show these raw rectangles of the window's picture
+    // (image coordinates); a window that cannot tell them invalidates all.
+    virtual void InvalidateDocWinRaw(const std::vector<SV::T_RECTANGLE<int32_t>>&)
+    {
+        InvalidateDocWin();
+    }
     virtual void UpdateDocWin() { Update(); }
     virtual void PaintOverlays() {}
 

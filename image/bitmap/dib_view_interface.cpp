@@ -2,6 +2,7 @@
 
 #include "gui/scroll_zoom.h"
 #include "gui/x_palette.h"
+#include "platform/sv/region.h"
 #include "platform/sv/window.h"
 
 #include <algorithm>
@@ -59,6 +60,22 @@ bool ShiftBands(PackedDIB& dib, const SRect& visible, short dx, short dy, Build 
             dib.Copy(*part, LPoint(0, dy > 0 ? h - dy : 0), part->getRect());
     }
     return true;
+}
+
+// The picture 1:1 with its top-left corner at the point, as far as it
+// lies in the part of the window being painted (what lies outside shows it
+// already); the device keeps its clip for what is drawn over the picture.
+void PaintPart(const PackedDIB& dib, SV::OutputDevice& device, const SPoint& at, const SRect& part)
+{
+    const SRect whole(at, SSize(short(dib.Width()), short(dib.Height())));
+    SRect dest = whole.GetIntersection(SRect(part).Justify());
+    if (dest.IsEmpty()) return;
+    const SRect source(SPoint(short(dest.Left() - at.X()), short(dest.Top() - at.Y())),
+                       dest.GetSize());
+    const bool clipped = device.IsClipRegion();
+    const SV::Region clip = device.GetClipRegion();
+    (void)dib.paint(device, dest, source);
+    if (clipped) device.ChangeClipRegion(clip);
 }
 
 } // namespace
@@ -148,7 +165,7 @@ void SingleDIBViewInterface::Paint(SV::Window* window, const SRect& rect)
     if (!m_dib || !m_dib->isValid()) RebuildDIB();
     if (!m_dib || !m_dib->isValid()) return;
     XPalette::SelectPalette(*window, false);
-    m_dib->paint(*window, m_output->GetDeviceDataRect().TopLeft());
+    PaintPart(*m_dib, *window, m_output->GetDeviceDataRect().TopLeft(), rect);
     CallPaintHdls(*m_output);
     XPalette::RestorePalette(*window);
 }
@@ -249,7 +266,7 @@ void MultiDIBViewInterface::Paint(SV::Window* window, const SRect& rect)
     if (!m_dibs.HasEntries()) return;
     for (size_t i = 0; i < m_dibs.size(); ++i) {
         if (m_dibs[i] && m_dibs[i]->isValid()) {
-            m_dibs[i]->paint(*window, m_output->GetDeviceDataRect().TopLeft());
+            PaintPart(*m_dibs[i], *window, m_output->GetDeviceDataRect().TopLeft(), rect);
             break;
         }
     }

@@ -377,6 +377,7 @@ bool SetBadDotCommand::DoAction()
     if (!changed) return false;
     m_new = dot->GetDotData();
     m_changes = ArrayQualityChanges::DOT;
+    m_table->KeepRatingOnce();
     return true;
 }
 
@@ -385,6 +386,8 @@ bool SetBadDotCommand::Undo()
     GridDot* dot = m_table ? m_place.Find(m_table->GetArrayData()) : nullptr;
     if (!dot) return false;
     CopyQualityBits(*dot, m_old, GridDotValues::QUALITY_BAD_VALUE);
+    m_table->KeepRatingOnce();
+    m_table->ShowSpotsOnce({dot});
     m_table->UpdateChanges(ArrayQualityChanges::DOT);
     return true;
 }
@@ -394,6 +397,8 @@ bool SetBadDotCommand::Redo()
     GridDot* dot = m_table ? m_place.Find(m_table->GetArrayData()) : nullptr;
     if (!dot) return false;
     CopyQualityBits(*dot, m_new, GridDotValues::QUALITY_BAD_VALUE);
+    m_table->KeepRatingOnce();
+    m_table->ShowSpotsOnce({dot});
     m_table->UpdateChanges(ArrayQualityChanges::DOT);
     return true;
 }
@@ -434,6 +439,7 @@ bool SetOkDotCommand::DoAction()
     if (!changed) return false;
     m_new = dot->GetDotData();
     m_changes = ArrayQualityChanges::DOT;
+    m_table->KeepRatingOnce();
     return true;
 }
 
@@ -442,6 +448,8 @@ bool SetOkDotCommand::Undo()
     GridDot* dot = m_table ? m_place.Find(m_table->GetArrayData()) : nullptr;
     if (!dot) return false;
     CopyQualityBits(*dot, m_old, GridDotValues::QUALITY_MANUAL_OK);
+    m_table->KeepRatingOnce();
+    m_table->ShowSpotsOnce({dot});
     m_table->UpdateChanges(ArrayQualityChanges::DOT);
     return true;
 }
@@ -451,6 +459,8 @@ bool SetOkDotCommand::Redo()
     GridDot* dot = m_table ? m_place.Find(m_table->GetArrayData()) : nullptr;
     if (!dot) return false;
     CopyQualityBits(*dot, m_new, GridDotValues::QUALITY_MANUAL_OK);
+    m_table->KeepRatingOnce();
+    m_table->ShowSpotsOnce({dot});
     m_table->UpdateChanges(ArrayQualityChanges::DOT);
     return true;
 }

@@ -112,12 +112,21 @@ int32_t ArrayDotClickEditor::ClickHdl(XMouse* mouse)
         SV::Sound::Beep(0);
         return 1;
     }
+    // The spots the click selects or unselects, and the clicked one, are
+    // all whose look the click changes.
+    const GridDocData::SpotSelection before = m_table->TakeSelection();
     uint32_t changes = grid.SelectAt(3, point, tolerance, 0) ? 0x101u : 0u;
+    std::vector<const GridDot*> looks{dot};
+    const bool told = m_table->TurnedSpots(before, looks);
+    bool integrated = false;
     if (HasFlag(FLAG_INTEGRATE) && dot->GetChannels() > 0 && !dot->IsIntegrated(0)) {
         XData* data = GetEvaluation();
         auto* image = data ? dynamic_cast<GrayScaleImage*>(data->GetDocData(kImagePart)) : nullptr;
         if (image)
-            if (const auto raw = image->GetImageRawData()) (void)IntegrateDot(*dot, *raw, 0, &grid);
+            if (const auto raw = image->GetImageRawData()) {
+                (void)IntegrateDot(*dot, *raw, 0, &grid);
+                integrated = true;
+            }
     }
     const SV::Link& handler = mouse->IsShift() ? m_shiftClick : m_click;
     // The handler may end the editor (a panel reacting to the new value):
@@ -125,6 +134,9 @@ int32_t ArrayDotClickEditor::ClickHdl(XMouse* mouse)
     // owns.
     GridDocData* table = m_table;
     if (handler.IsSet()) changes |= uint32_t(handler.Call(dot));
+    // New values are rated, whatever the handler marked.
+    if (integrated) table->KeepRatingOnce(false);
+    if (told) table->ShowSpotsOnce(std::move(looks));
     table->UpdateChanges(changes);
     return 1;
 }

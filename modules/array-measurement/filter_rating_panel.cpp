@@ -137,11 +137,30 @@ void ManualRating::EndBadEditor(const XData* data)
         (void)editor->End(false);
 }
 
+void ManualRating::Count(const GridDocData* table, CountBadDots& count)
+{
+    if (table) (void)table->GetArrayData().Accept(count);
+}
+
 void ManualRating::ShowBadTools(XToolBox* box, SV::NumericField* code, const XData* data,
                                 const GridDocData* table, short channel)
 {
     CountBadDots count(channel);
-    if (table) (void)table->GetArrayData().Accept(count);
+    Count(table, count);
+    ShowBadTools(box, code, data, table, count);
+}
+
+void ManualRating::ShowOkTools(XToolBox* box, const XData* data, const GridDocData* table,
+                               short channel)
+{
+    CountBadDots count(channel);
+    Count(table, count);
+    ShowOkTools(box, data, table, count);
+}
+
+void ManualRating::ShowBadTools(XToolBox* box, SV::NumericField* code, const XData* data,
+                                const GridDocData* table, const CountBadDots& count)
+{
     const bool on = table && count.all > 0;
     PanelUtil::SetBoxEnabled(box, on);
     PanelUtil::SetEnabled(code, on);
@@ -157,10 +176,8 @@ void ManualRating::ShowBadTools(XToolBox* box, SV::NumericField* code, const XDa
 }
 
 void ManualRating::ShowOkTools(XToolBox* box, const XData* data, const GridDocData* table,
-                               short channel)
+                               const CountBadDots& count)
 {
-    CountBadDots count(channel);
-    if (table) (void)table->GetArrayData().Accept(count);
     const bool on = table && count.all > 0;
     PanelUtil::SetBoxEnabled(box, on);
     if (!on || !box) return;

@@ -123,6 +123,13 @@ void EndBadEditor(const XData* data);
 void ShowBadTools(XToolBox* box, SV::NumericField* code, const XData* data,
                   const GridDocData* table, short channel);
 void ShowOkTools(XToolBox* box, const XData* data, const GridDocData* table, short channel);
+// The same from the counts of the table's spots (count's channel), counted
+// once for both.
+void Count(const GridDocData* table, CountBadDots& count);
+void ShowBadTools(XToolBox* box, SV::NumericField* code, const XData* data,
+                  const GridDocData* table, const CountBadDots& count);
+void ShowOkTools(XToolBox* box, const XData* data, const GridDocData* table,
+                 const CountBadDots& count);
 // The item's action on the channel: a mark of the selection or a click
 // editor started with the code and channel. False when nothing started or
 // changed.

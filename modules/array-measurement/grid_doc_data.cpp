@@ -1,6 +1,7 @@
 #include "modules/array-measurement/grid_doc_data.h"
 
 #include "array/display/bkg_overlay.h"
+#include "array/display/draw_grid_visitor.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/grid_visitor.h"
@@ -16,6 +17,7 @@
 #include "graphtable/documents/table_commands.h"
 #include "graphtable/documents/table_doc_window.h"
 #include "graphtable/documents/table_draw_window.h"
+#include "image/bitmap/output_view.h"
 #include "image/display/gray_scale_image.h"
 #include "image/display/multi_gray_scale_image.h"
 #include "modules/array-measurement/array_commands.h"
@@ -394,6 +396,124 @@ void GridDocData::ScrollTableTo(int32_t row)
     if (window && window->GetTableWindow()) window->GetTableWindow()->ScrollTo(row, true);
 }
 
+// ------------------------------------------------------ spots repainted
+
+namespace {
+
+// Every spot's selection flag, in the grid's order.
+class TakeSelectionVisitor : public ConstGridVisitor
+{
+public:
+    explicit TakeSelectionVisitor(GridDocData::SpotSelection& flags) : m_flags(flags) {}
+    int32_t VisitSpottingMatrix(const GridSpottingMatrix& matrix) override
+    {
+        for (const GridDot* d = matrix.begin(); d != matrix.end(); ++d)
+            m_flags.push_back(d->IsSelected() ? 1 : 0);
+        return 0;
+    }
+
+private:
+    GridDocData::SpotSelection& m_flags;
+};
+
+// The spots whose selection flag differs from the one taken before.
+class TurnedSpotsVisitor : public ConstGridVisitor
+{
+public:
+    TurnedSpotsVisitor(const GridDocData::SpotSelection& before, std::vector<const GridDot*>& spots)
+        : m_before(before), m_spots(spots)
+    {
+    }
+    int32_t VisitSpottingMatrix(const GridSpottingMatrix& matrix) override
+    {
+        for (const GridDot* d = matrix.begin(); d != matrix.end(); ++d, ++m_at) {
+            if (m_at >= m_before.size()) {
+                m_lost = true;
+                return 0;
+            }
+            if ((m_before[m_at] != 0) == d->IsSelected()) continue;
+            if (++m_turned > GridDocData::MAX_SHOWN_SPOTS) return 0;
+            m_spots.push_back(d);
+        }
+        return 0;
+    }
+    // False where more spots turned than are repainted one by one, or the
+    // spots are not those taken.
+    bool Told() const
+    {
+        return !m_lost && m_at == m_before.size() && m_turned <= GridDocData::MAX_SHOWN_SPOTS;
+    }
+
+private:
+    const GridDocData::SpotSelection& m_before;
+    std::vector<const GridDot*>& m_spots;
+    size_t m_at = 0;
+    size_t m_turned = 0;
+    bool m_lost = false;
+};
+
+} // namespace
+
+bool GridDocData::SpotLooksAreTheirOwn() const
+{
+    // Spots edited and drawn by the grid itself, on their own: the levels
+    // above draw in one pen whatever is selected; the blocks' rings, the
+    // compare drawing and the grid editors' matrices follow the selection
+    // of whole blocks.
+    if (m_editLevel != 3 || m_grid.HasSelectMode(0x10)) return false;
+    if (dynamic_cast<const CompareResultsDocData*>(this)) return false;
+    const unsigned short editor = GetEditorId();
+    if (editor >= 4500 && editor <= 4504) return false;
+    return m_grid.GetBackgroundParameter().GetMode() !=
+           BackgroundParameter::BKGMODE_LOCAL_GRID_RING;
+}
+
+GridDocData::SpotSelection GridDocData::TakeSelection() const
+{
+    SpotSelection flags;
+    if (!SpotLooksAreTheirOwn()) return flags;
+    TakeSelectionVisitor visitor(flags);
+    (void)m_grid.Accept(visitor);
+    return flags;
+}
+
+bool GridDocData::TurnedSpots(const SpotSelection& before, std::vector<const GridDot*>& spots) const
+{
+    if (before.empty() || !SpotLooksAreTheirOwn()) return false;
+    TurnedSpotsVisitor visitor(before, spots);
+    (void)m_grid.Accept(visitor);
+    return visitor.Told();
+}
+
+bool GridDocData::SpotBounds(const std::vector<const GridDot*>& spots,
+                             std::vector<SV::T_RECTANGLE<int32_t>>& rects) const
+{
+    XData* data = GetXData();
+    const auto* view =
+        data ? dynamic_cast<const OutputView*>(data->GetDocData(data->GetMasterId())) : nullptr;
+    if (!view) return false;
+    // Rings and texts as they may be drawn, whatever the marks' settings.
+    const int32_t textReach =
+        DrawGridVisitor::DotTextReach(view->GetOutput(), m_grid.GetDrawLabelParameter().GetFont());
+    for (const GridDot* dot : spots)
+        if (dot) rects.push_back(DrawGridVisitor::DotBound(*dot, true, true, textReach));
+    return true;
+}
+
+bool GridDocData::BoundSpots(const std::vector<const GridDot*>& spots, OverlayDamage& damage) const
+{
+    if (spots.size() > MAX_SHOWN_SPOTS || !SpotLooksAreTheirOwn()) return false;
+    if (!SpotBounds(spots, damage.rects)) return false;
+    ++damage.bounded;
+    return true;
+}
+
+void GridDocData::ShowSpotsOnce(std::vector<const GridDot*> spots)
+{
+    m_shownSpots = std::move(spots);
+    m_showSpots = m_shownSpots.size() <= MAX_SHOWN_SPOTS && SpotLooksAreTheirOwn();
+}
+
 void GridDocData::UpdateChanges(uint32_t add)
 {
     m_changes |= add;
@@ -407,6 +527,19 @@ void GridDocData::UpdateChanges(uint32_t add)
 
     const bool keepRows = m_keepRows;
     m_keepRows = false;
+    const bool keepRating = m_keepRating;
+    m_keepRating = false;
+    // The image repainted where the spots given are, for a pass of their
+    // selection, marks and the table alone (a rating kept, no new values).
+    std::vector<const GridDot*> shownSpots;
+    bool showSpots = false;
+    if (m_showSpots) {
+        constexpr uint32_t spotsOnly = CHG_SELECTION | CHG_IMAGE | CHG_IMAGE_DRAW | CHG_TABLE |
+                                       CHG_CURRENT_DOT | CHG_PARAMETER | 0x10000;
+        showSpots = (m_changes & ~spotsOnly) == 0 && (keepRating || !(m_changes & CHG_PARAMETER));
+        shownSpots.swap(m_shownSpots);
+        m_showSpots = false;
+    }
     if (m_changes & (CHG_DELETED | CHG_OVERLAY | CHG_COMPARE_ROWS)) {
         m_grid.InitQualityRating();
         m_grid.InitRatioCutOff();
@@ -420,7 +553,7 @@ void GridDocData::UpdateChanges(uint32_t add)
         }
         m_changes |= CHG_CURRENT_DOT | CHG_TABLE;
     } else if (m_changes & CHG_PARAMETER) {
-        m_grid.InitQualityRating();
+        if (!keepRating) m_grid.InitQualityRating();
         m_changes |= CHG_CURRENT_DOT | CHG_TABLE;
     } else if (m_changes & CHG_TABLE_DATA) {
         m_changes |= CHG_TABLE;
@@ -435,15 +568,23 @@ void GridDocData::UpdateChanges(uint32_t add)
         m_grid.SetFirstSelectedDot(nullptr);
         int32_t first = -1;
         ReportRows& rows = GetRowList();
-        const GridResultsReportInterface* iface = GetResultsInterface();
-        for (int32_t i = 0; iface && i < rows.GetCount(); ++i) {
-            GridDot* dot = iface->GetRowDot(rows[i].GetData());
-            const bool selected = dot && dot->IsSelected();
-            if (selected && first < 0) {
-                first = i;
-                m_grid.SetFirstSelectedDot(dot);
+        if (const GridResultsReportInterface* iface = GetResultsInterface()) {
+            // The spots' flags read in their own order, the rows (in theirs,
+            // which visits the spots at random) look them up.
+            const std::vector<GridDot*>& dots = iface->GetDots();
+            std::vector<uint8_t> selected(dots.size());
+            for (size_t k = 0; k < dots.size(); ++k)
+                selected[k] = dots[k] && dots[k]->IsSelected() ? 1 : 0;
+            for (int32_t i = 0; i < rows.GetCount(); ++i) {
+                // The row's spot as GetRowDot finds it: its index from 1.
+                const int32_t at = rows[i].GetData().Value();
+                const bool on = at >= 1 && size_t(at) <= dots.size() && selected[size_t(at - 1)];
+                if (on && first < 0) {
+                    first = i;
+                    m_grid.SetFirstSelectedDot(dots[size_t(at - 1)]);
+                }
+                if (rows[i].IsSelected() != on) rows.Select(i, on);
             }
-            if (rows[i].IsSelected() != selected) rows.Select(i, selected);
         }
         ScrollTableTo(first);
     } else if (m_changes & CHG_CURRENT_DOT) {
@@ -479,11 +620,19 @@ void GridDocData::UpdateChanges(uint32_t add)
     }
 
     if (!scrolled) {
+        std::vector<SV::T_RECTANGLE<int32_t>> shown;
+        auto invalidate = [&] {
+            if (!data) return;
+            if (showSpots && SpotBounds(shownSpots, shown))
+                data->InvalidateWindowRaw(data->GetMasterId(), shown);
+            else
+                data->InvalidateWindow(data->GetMasterId());
+        };
         if (m_changes & CHG_IMAGE_DRAW) {
             m_changes &= ~uint32_t(CHG_IMAGE_DRAW);
-            if (data) data->InvalidateWindow(data->GetMasterId());
+            invalidate();
         } else if (m_changes & (CHG_IMAGE | CHG_EDIT_SELECT)) {
-            if (data) data->InvalidateWindow(data->GetMasterId());
+            invalidate();
         }
         if (m_changes & CHG_INVALIDATE) Invalidate(false);
     }
@@ -575,11 +724,19 @@ int32_t GridDocData::OverlayEventHdl(OverlayEvent* event)
     case 26: {
         const auto* area = dynamic_cast<const SelectArea*>(event->GetOverlay().get());
         if (!area) return 0;
+        // Where the sender asks, the spots the selection turns bound what
+        // is repainted.
+        OverlayDamage* damage = event->GetDamage();
+        const SpotSelection before = damage ? TakeSelection() : SpotSelection();
         const bool changed =
             kind == 25 ? m_grid.SelectIn(level, area->GetSelRect(true), area->GetModifier())
                        : m_grid.SelectAt(level, area->GetSelPoint(), area->GetSelSize(),
                                          area->GetModifier());
         if (changed) AppendChanges(CHG_SELECTION);
+        if (changed && damage) {
+            std::vector<const GridDot*> turned;
+            if (TurnedSpots(before, turned)) (void)BoundSpots(turned, *damage);
+        }
         return changed ? 1 : 0;
     }
     case 27:

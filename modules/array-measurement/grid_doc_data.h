@@ -36,6 +36,7 @@
 #include "overlay/core/overlay_event.h"
 
 #include <cstdint>
+#include <vector>
 
 class ArrayChannel;
 class DrawLabelParameter;
@@ -111,6 +112,33 @@ public:
     // only resorts them (and fits the columns): for a change of the spots'
     // values and marks alone, which leaves one row per spot as it was.
     void KeepRowsOnce() { m_keepRows = true; }
+    // The next UpdateChanges comes of manual marks alone (a bad code, an OK
+    // mark), which the quality rating does not read: its change bit 0x10
+    // leaves every spot's rating as it is (false takes the hint back, as
+    // for a click that also integrated its spot).
+    void KeepRatingOnce(bool keep = true) { m_keepRating = keep; }
+    // ---- what a change of spots repaints ----
+    // A change of the spots' selection or marks changes the look of those
+    // spots alone while the spots are edited (level 3) without a grid
+    // editor, a compare drawing or the blocks' rings: the image is then
+    // repainted where they are, not whole.
+    static constexpr size_t MAX_SHOWN_SPOTS = 256;
+    // Every spot's selection flag, in the grid's order.
+    using SpotSelection = std::vector<uint8_t>;
+    // The selection before a change (empty where no change of the look
+    // can be bounded), and after it the spots it turned, appended to
+    // spots: false when they are more than MAX_SHOWN_SPOTS or cannot be
+    // told.
+    SpotSelection TakeSelection() const;
+    bool TurnedSpots(const SpotSelection& before, std::vector<const GridDot*>& spots) const;
+    // The bounds of the spots' look added to the damage record of a
+    // selection event, which then counts this receiver bounded; false
+    // (nothing added) where they cannot bound it.
+    bool BoundSpots(const std::vector<const GridDot*>& spots, OverlayDamage& damage) const;
+    // The next UpdateChanges repaints the image only where these spots are
+    // when its changes are of their selection and marks alone.
+    void ShowSpotsOnce(std::vector<const GridDot*> spots);
+
     // A count of the changes that may have changed a spot's label, name,
     // identifier or link (the grid's spots, its labelling, imported names,
     // a loaded grid): the result table measures those texts again only
@@ -221,12 +249,23 @@ protected:
 private:
     void RegistrateReportLink(XLoadList* list, short access, void* user);
     void ScrollTableTo(int32_t row);
+    // Whether a spot's selection and marks change the look of that spot
+    // alone (the drawing the image window makes now).
+    bool SpotLooksAreTheirOwn() const;
+    // The raw bounds of the spots' look on the master window's view, added
+    // to rects; false without a view.
+    bool SpotBounds(const std::vector<const GridDot*>& spots,
+                    std::vector<SV::T_RECTANGLE<int32_t>>& rects) const;
 
     GridData m_grid;
     GridArray m_compare;
     short m_editLevel = 0;
     uint32_t m_changes = 0;
     bool m_keepRows = false;
+    bool m_keepRating = false;
+    // ShowSpotsOnce's spots, and whether they stand for the next update.
+    std::vector<const GridDot*> m_shownSpots;
+    bool m_showSpots = false;
     uint64_t m_textRevision = 0;
 };
 

@@ -185,8 +185,11 @@ void PanelSlideRatingProcess::UpdatePanel()
     XData* data = GetData();
     const GridDocData* table = GetTable();
     const short channel = GetChannel();
-    ManualRating::ShowBadTools(m_bad, m_code, data, table, channel);
-    ManualRating::ShowOkTools(m_ok, data, table, channel);
+    // One walk over the spots for both boxes.
+    CountBadDots count(channel);
+    ManualRating::Count(table, count);
+    ManualRating::ShowBadTools(m_bad, m_code, data, table, count);
+    ManualRating::ShowOkTools(m_ok, data, table, count);
 }
 
 void PanelSlideRatingProcess::EditorChanged(XEditor*)

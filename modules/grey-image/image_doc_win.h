@@ -27,6 +27,10 @@ public:
 
     // Only the foreground: the image picture stays valid.
     void InvalidateDocWin() override;
+    void InvalidateDocWinRaw(const std::vector<SV::T_RECTANGLE<int32_t>>& raw) override
+    {
+        InvalidateRaw(raw, true);
+    }
     void PaintOverlays() override;
     void SetMousePositionStatus(SV::Window* source, const SV::T_POINT<short>& pixel) override;
     // Builds the map picture anew before the map is shown.

@@ -94,7 +94,16 @@ int32_t ImgOverlayManager::CallSelect(OverlayEvent* event)
     event->SetType(OVREVT_SELECT_BEGIN);
     CallAll(event, false);
     event->SetType(kind);
-    const int32_t count = CallAll(event, false);
+    int32_t count = 0;
+    OverlayDamage* damage = event->GetDamage();
+    const std::vector<ImgOverlayClient> clients = m_clients;
+    for (const ImgOverlayClient& c : clients) {
+        if (!c.IsActive() || !c.GetLink().IsSet()) continue;
+        const int32_t bounded = damage ? damage->bounded : 0;
+        if (c.Call(event) == 0) continue;
+        ++count;
+        if (damage && damage->bounded == bounded) damage->unbounded = true;
+    }
     event->SetType(OVREVT_SELECT_END);
     CallAll(event, false);
     event->SetType(kind);

@@ -68,7 +68,9 @@ public:
     // Every client of the type (0: all); the sum of the answers.
     int32_t Call(uint16_t type, OverlayEvent* event, bool all);
     // Kind 24, the event's own kind, kind 34 to every active client; the
-    // count of non-zero answers to the event's kind.
+    // count of non-zero answers to the event's kind. With the event's
+    // damage record, a client that answers without counting itself bounded
+    // in it makes the damage unbounded.
     int32_t CallSelect(OverlayEvent* event);
     // Sets the active flag of every client of the type (0: all) and sends
     // kind 4; the sum of the answers.

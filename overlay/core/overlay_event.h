@@ -58,6 +58,20 @@ enum OverlayEventType : int32_t
     OVREVT_PASTING = 42,    // list: the clones about to be placed
 };
 
+// Where the receivers of a selection event changed what they show, in raw
+// image coordinates: a receiver that takes the event and can bound its
+// change adds the rectangles of what looks different now and counts itself
+// bounded; the sender then repaints those rectangles only, else all.
+struct OverlayDamage
+{
+    std::vector<SV::T_RECTANGLE<int32_t>> rects;
+    int32_t bounded = 0;
+    // A receiver that took the event without bounding its change.
+    bool unbounded = false;
+
+    void Add(const SV::T_RECTANGLE<int32_t>& rect) { rects.push_back(rect); }
+};
+
 class OverlayEvent
 {
 public:
@@ -91,12 +105,17 @@ public:
     intptr_t GetValue() const { return m_value; }
     void SetValue(intptr_t value) { m_value = value; }
     template <class T> T* GetValueAs() const { return reinterpret_cast<T*>(m_value); }
+    // The damage record of a selection event whose sender asks for it, or
+    // null (it belongs to the sender).
+    OverlayDamage* GetDamage() const { return m_damage; }
+    void SetDamage(OverlayDamage* damage) { m_damage = damage; }
 
 private:
     OverlayPtr m_overlay;
     OverlayVector* m_list = nullptr;
     OverlayEventType m_type = OVREVT_NONE;
     intptr_t m_value = 0;
+    OverlayDamage* m_damage = nullptr;
 };
 
 // Receiver of overlay events: the manager, the modules' document data.

@@ -940,25 +940,56 @@ void Window::ImplPaintInvalid()
         for (const QRect& r : aErase)
             aPainter.fillRect(r, QColor(aRGB.red, aRGB.green, aRGB.blue));
     }
-    const QRect b = aPaint.boundingRect();
-    const T_RECTANGLE<short> aRect = PixelToLogic(T_RECTANGLE<short>(
-        ToShort(b.left()), ToShort(b.top()), ToShort(b.right()), ToShort(b.bottom())));
-    // Paint draws only into what is invalid (its bounding rectangle), so
-    // that feedback drawn elsewhere stays. The program's own clip region is
-    // back afterwards unless Paint set another.
+    // Paint draws only into what is invalid (its bounding rectangle, or
+    // for a window that takes them apart the bounds of its separate
+    // parts), so that feedback drawn elsewhere stays. The program's own
+    // clip region is back afterwards unless Paint set another.
     const bool bHadClip = IsClipRegion();
     const Region aOldClip = GetClipRegion();
-    IntersectClipRegion(aRect);
-    const Region aPaintClip = GetClipRegion();
     d.bInPaint = true;
-    Paint(aRect);
-    if (GetClipRegion() == aPaintClip) {
-        if (bHadClip)
-            ChangeClipRegion(aOldClip);
-        else
-            ChangeClipRegion();
+    for (const QRect& b : ImplPaintParts(aPaint)) {
+        const T_RECTANGLE<short> aRect = PixelToLogic(T_RECTANGLE<short>(
+            ToShort(b.left()), ToShort(b.top()), ToShort(b.right()), ToShort(b.bottom())));
+        IntersectClipRegion(aRect);
+        const Region aPaintClip = GetClipRegion();
+        Paint(aRect);
+        if (GetClipRegion() == aPaintClip) {
+            if (bHadClip)
+                ChangeClipRegion(aOldClip);
+            else
+                ChangeClipRegion();
+        }
     }
     d.bInPaint = false;
+}
+
+std::vector<QRect> Window::ImplPaintParts(const QRegion& rPaint) const
+{
+    const QRect aAll = rPaint.boundingRect();
+    if (!PaintsPartsApart() || rPaint.rectCount() < 2) return {aAll};
+    // The region's rectangles gathered into groups that lie apart (more
+    // than a few pixels between them); painted apart while they cover
+    // clearly less than the rectangle round them all, and are few.
+    constexpr int nGap = 8;
+    constexpr size_t nMostParts = 8;
+    std::vector<QRect> aParts(rPaint.begin(), rPaint.end());
+    for (bool bMerged = true; bMerged;) {
+        bMerged = false;
+        for (size_t i = 0; i < aParts.size() && !bMerged; ++i)
+            for (size_t j = i + 1; j < aParts.size(); ++j)
+                if (aParts[i].adjusted(-nGap, -nGap, nGap, nGap).intersects(aParts[j])) {
+                    aParts[i] |= aParts[j];
+                    aParts.erase(aParts.begin() + std::ptrdiff_t(j));
+                    bMerged = true;
+                    break;
+                }
+    }
+    int64_t nArea = 0;
+    for (const QRect& r : aParts)
+        nArea += int64_t(r.width()) * r.height();
+    if (aParts.size() > nMostParts || 2 * nArea > int64_t(aAll.width()) * aAll.height())
+        return {aAll};
+    return aParts;
 }
 
 void Window::ImplPaintEvent(const void* pQPaintEvent)
@@ -985,8 +1016,10 @@ void Window::Update()
         ImplPaintInvalid();
         if (d.pOutput && d.pOutput->isVisible()) d.pOutput->repaint(aRegion);
     }
+    // A hidden child keeps what is invalid in it for the paint that its
+    // showing brings: painted now, it would be painted for no one.
     for (Window* pChild : std::vector<Window*>(d.aChildren))
-        pChild->Update();
+        if (pChild->IsVisible()) pChild->Update();
 }
 
 void Window::Scroll(short nDeltaX, short nDeltaY)

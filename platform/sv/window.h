@@ -21,7 +21,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class QRegion;
 class QWidget;
 class QMainWindow;
 class QMdiArea;
@@ -85,6 +87,11 @@ public:
     virtual void KeyInput(const KeyEvent& rKEvt);
     // The part to repaint, in logical coordinates of the window.
     virtual void Paint(const T_RECTANGLE<short>& rRect);
+    // Whether Paint may be called for each of a few parts of what is invalid
+    // (each alone in the clip, none overlapping another) rather than once for
+    // the rectangle round all of it: for a window whose Paint draws nothing
+    // outside the clip it is given. False unless a window says so.
+    virtual bool PaintsPartsApart() const { return false; }
     virtual void Resize();
     virtual void Move();
     virtual void GetFocus();
@@ -133,8 +140,8 @@ public:
     void InvalidateForeground(const T_RECTANGLE<short>& rRect);
     void Validate();
     bool HasInvalidArea() const;
-    // Paints the invalid part now (and that of the child windows) and puts
-    // it on the screen.
+    // Paints the invalid part now (and that of the shown child windows) and
+    // puts it on the screen.
     void Update();
     // Moves the content of the output area by (dx, dy) pixels and
     // invalidates the part that comes in.
@@ -219,6 +226,7 @@ private:
     void ImplSyncBacking();
     void ImplInvalidate(const QRect* pRect, bool bErase);
     void ImplPaintInvalid();
+    std::vector<QRect> ImplPaintParts(const QRegion& rPaint) const;
     QWidget* ImplGetChildParentWidget() const;
 
     std::unique_ptr<WindowData> mpWinData;

@@ -164,18 +164,39 @@ template <class Image> int32_t ImageDocPart<Image>::SelectEventHandler(OverlayEv
     if (!event) return 0;
     if (event->GetType() != OVREVT_SELECT_IN_RECT && event->GetType() != OVREVT_SELECT_AT_POINT)
         return 0;
-    if (this->GetOverlayManager().CallSelect(event)) ShowSelectionChange();
+    // The overlays say where their look changed; repainted there only when
+    // every one that took the event could say it.
+    OverlayDamage damage;
+    OverlayDamage* asked = event->GetDamage();
+    event->SetDamage(&damage);
+    const int32_t taken = this->GetOverlayManager().CallSelect(event);
+    event->SetDamage(asked);
+    if (!taken) return 1;
+    m_selectionDamage = damage.unbounded ? nullptr : &damage;
+    ShowSelectionChange();
+    m_selectionDamage = nullptr;
     return 1;
 }
 
 template <class Image> void ImageDocPart<Image>::ShowSelectionChange()
 {
+    const OverlayDamage* damage = m_selectionDamage;
     if (HasToolFlag(TOOLS_REPAINT_DOCUMENT)) {
         if (XData* data = GetXData())
-            if (GetExtension()) data->InvalidateWindow(GetExtension()->XId());
+            if (GetExtension()) {
+                if (damage)
+                    data->InvalidateWindowRaw(GetExtension()->XId(), damage->rects);
+                else
+                    data->InvalidateWindow(GetExtension()->XId());
+            }
         return;
     }
-    if (XDocWin* window = GetPartWindow()) window->InvalidateDocWin();
+    if (XDocWin* window = GetPartWindow()) {
+        if (damage)
+            window->InvalidateDocWinRaw(damage->rects);
+        else
+            window->InvalidateDocWin();
+    }
 }
 
 template <class Image> int32_t ImageDocPart<Image>::SelectMove(XMouse* mouse)

@@ -139,8 +139,11 @@ protected:
     // The lengths and bytes a cut's status text gives; false for position
     // and size alone.
     virtual bool GetCutMeasures(ImageCutUtil::CutMeasures&) const { return false; }
-    // A changed selection drawn anew.
+    // A changed selection drawn anew: where the overlays bound what they
+    // changed (GetSelectionDamage), only there, else the whole picture.
     virtual void ShowSelectionChange();
+    // The bounded damage of the selection being shown, or null.
+    const OverlayDamage* GetSelectionDamage() const { return m_selectionDamage; }
     // The image attributes (menu id 2) and file information commands.
     virtual XCommand* CreateAttributesCommand(XData& data);
     virtual XCommand* CreateInformationCommand(XData& data);
@@ -149,6 +152,7 @@ protected:
 
     EventLink m_selectLink;
     EventLink m_cutLink;
+    const OverlayDamage* m_selectionDamage = nullptr;
 
 private:
     int32_t DoEdit(int id);

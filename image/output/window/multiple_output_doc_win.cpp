@@ -11,6 +11,7 @@
 
 namespace {
 
+using LRect = SV::T_RECTANGLE<int32_t>;
 using SPoint = SV::T_POINT<short>;
 using SRect = SV::T_RECTANGLE<short>;
 using SSize = SV::T_SIZE<short>;
@@ -151,6 +152,15 @@ void MultipleOutputDocWin::InvalidateDocWin()
         for (const auto& w : m_channelWindows)
             if (w) w->Invalidate();
     InvalidateForeground();
+}
+
+void MultipleOutputDocWin::InvalidateDocWinRaw(const std::vector<LRect>& raw)
+{
+    if (IsTiled() && getOutputInterface()) {
+        InvalidateDocWin();
+        return;
+    }
+    InvalidateRaw(raw, false);
 }
 
 void MultipleOutputDocWin::UpdateDocWin()

@@ -49,6 +49,8 @@ public:
     void Paint(const SV::T_RECTANGLE<short>& rect) override;
     void Resize() override;
     void InvalidateDocWin() override;
+    // Where the one picture shows them; the tiles all.
+    void InvalidateDocWinRaw(const std::vector<SV::T_RECTANGLE<int32_t>>& raw) override;
     void UpdateDocWin() override;
     void PaintOverlays() override;
 

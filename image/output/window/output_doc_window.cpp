@@ -92,6 +92,37 @@ SRect OutputDocWindow::GetOutputArea() const
     return SRect(SPoint(0, 0), out);
 }
 
+void OutputDocWindow::InvalidateRaw(const std::vector<LRect>& raw, bool erase)
+{
+    if (!m_outputInterface) {
+        if (erase)
+            Invalidate();
+        else
+            InvalidateForeground();
+        return;
+    }
+    const XOutput& output = m_outputInterface->GetOutput();
+    const LRect work = output.GetRawWorkRect();
+    const SRect area = GetOutputArea();
+    // Device pixels a pen's stroke or a rounding reaches beyond the bound.
+    constexpr short kReach = 8;
+    for (LRect r : raw) {
+        r.Justify();
+        const LRect shown = r.GetIntersection(work);
+        if (shown.IsEmpty()) continue;
+        SRect d = output.toDevice(shown);
+        d.Justify();
+        d = SRect(short(d.Left() - kReach), short(d.Top() - kReach), short(d.Right() + kReach),
+                  short(d.Bottom() + kReach))
+                .GetIntersection(area);
+        if (d.IsEmpty()) continue;
+        if (erase)
+            Invalidate(d);
+        else
+            InvalidateForeground(d);
+    }
+}
+
 // ---------------------------------------------------------------- view
 
 void OutputDocWindow::SetOutputInterface(const std::shared_ptr<OutputViewInterface>& interface)
@@ -218,7 +249,9 @@ void OutputDocWindow::Paint(const SRect& rect)
     if (!m_outputInterface) return;
     m_outputInterface->Paint(this, rect);
     Push();
-    ChangeClipRegion(SV::Region(GetOutputArea()));
+    // The overlays over the part being painted only: the rest shows them
+    // already.
+    ChangeClipRegion(SV::Region(GetOutputArea().GetIntersection(rect)));
     if (XApp* app = XApp::Get())
         if (XData* data = GetXData())
             app->PaintOverlays(XId(), m_outputInterface->GetOutput(), *data);

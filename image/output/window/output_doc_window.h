@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class OutputDoc;
 class OutputView;
@@ -56,6 +57,9 @@ public:
     void MouseWheel(const SV::WheelEvent& event) override;
     void KeyInput(const SV::KeyEvent& event) override;
     void Paint(const SV::T_RECTANGLE<short>& rect) override;
+    // The picture and its overlays are drawn within the clip: separate
+    // parts of what is invalid are painted apart.
+    bool PaintsPartsApart() const override { return true; }
     void Resize() override;
     // Empty: a stored default place never applies to an image window.
     SV::String DefaultPosWindowString() override;
@@ -122,6 +126,10 @@ protected:
     void ResizeScroller();
     // The output area (origin (0, 0), the scroller's visible size).
     SV::T_RECTANGLE<short> GetOutputArea() const;
+    // The parts of the output area that show the raw rectangles (the
+    // visible part of each, widened by what a stroke may reach beyond it),
+    // erased first or not; without an interface the whole window.
+    void InvalidateRaw(const std::vector<SV::T_RECTANGLE<int32_t>>& raw, bool erase);
 
 private:
     void Construct();

@@ -238,6 +238,40 @@ TEST_F(QualityCommands, SingleSpotMarksWorkPerChannel)
     EXPECT_FALSE(spot->GetValues(1).HasManualOkQuality());
 }
 
+TEST_F(QualityCommands, AManualMarkOfOneSpotRatesNoSpotAgain)
+{
+    // The rating reads values and settings, no manual mark: a bad or OK
+    // mark of one spot (done, undone, redone) leaves every spot's rating
+    // as it stands, here a saturation mark that a new rating would take
+    // away; any other change of the rating's inputs rates again.
+    XData* data = SpotData();
+    GridDocData& table = Table(data);
+    table.GetArrayData().InitGrid(15);
+    table.UpdateChanges(GridDocData::CHG_PARAMETER);
+    GridDot* stale = Spots(data)[3];
+    stale->GetValues(0).SetQualityFlagsInMask(GridDotValues::QUALITY_SATURATION,
+                                              GridDotValues::QUALITY_SATURATION);
+    auto staleMark = [&] {
+        return std::as_const(*stale).GetValues(0).HasAllQualityFlagsInMask(
+            GridDotValues::QUALITY_SATURATION, GridDotValues::QUALITY_SATURATION);
+    };
+    SetBadDotCommand bad(*data, &table, Spots(data)[9], -1, 5);
+    ASSERT_TRUE(bad.Do());
+    table.UpdateChanges(bad.GetChangeFlags());
+    EXPECT_TRUE(staleMark()) << "the bad mark rated again";
+    UndoBuffer& undo = data->GetUndoBuffer();
+    undo.Undo();
+    undo.Redo();
+    EXPECT_TRUE(staleMark()) << "its undo or redo rated again";
+    Code(data, 11, 0, 3);
+    SetOkDotCommand ok(*data, &table, Spots(data)[11], -1, true);
+    ASSERT_TRUE(ok.Do());
+    table.UpdateChanges(ok.GetChangeFlags());
+    EXPECT_TRUE(staleMark()) << "the OK mark rated again";
+    table.UpdateChanges(GridDocData::CHG_PARAMETER);
+    EXPECT_FALSE(staleMark()) << "a change of settings rates every spot";
+}
+
 TEST_F(QualityCommands, AMarkClearsTheNormalisedValuesWhenTheNormalisationExcludesBadSpots)
 {
     struct Row

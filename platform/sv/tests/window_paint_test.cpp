@@ -5,6 +5,7 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
 #include "platform/sv/pen_brush.h"
+#include "platform/sv/region.h"
 #include "platform/sv/sv_string.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/window.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +160,77 @@ TEST_F(WindowPaintTest, InvalidateErasesAndSchedulesUpdatePaintsNow)
     // Nothing invalid: Update paints nothing.
     aCanvas.Update();
     EXPECT_EQ(aCanvas.nPaints, n0 + 3);
+}
+
+TEST_F(WindowPaintTest, UpdatePaintsNoHiddenChildUntilItIsShown)
+{
+    // What is invalid in a parent is invalid in its children; a hidden one
+    // (as the channel tiles of an image window that shows one picture) is
+    // painted when it is shown, not by every Update of its parent.
+    PaintCanvas aParent(nullptr);
+    aParent.SetSizePixel(T_SIZE<short>(80, 60));
+    aParent.Show();
+    PaintCanvas aChild(&aParent);
+    aChild.SetPosSizePixel(T_POINT<short>(0, 0), T_SIZE<short>(40, 30));
+    aChild.Hide();
+    aParent.Update();
+    const int nParent = aParent.nPaints, nChild = aChild.nPaints;
+    aParent.Invalidate();
+    EXPECT_TRUE(aChild.HasInvalidArea());
+    aParent.Update();
+    EXPECT_EQ(aParent.nPaints, nParent + 1);
+    EXPECT_EQ(aChild.nPaints, nChild) << "nothing painted for no one";
+    EXPECT_TRUE(aChild.HasInvalidArea()) << "kept for its showing";
+    aChild.Show();
+    aParent.Update();
+    EXPECT_EQ(aChild.nPaints, nChild + 1);
+    EXPECT_EQ(aChild.aLastPaint, T_RECTANGLE<short>(0, 0, 39, 29));
+    EXPECT_FALSE(aChild.HasInvalidArea());
+}
+
+TEST_F(WindowPaintTest, PartsApartArePaintedApartWhereTheWindowTakesThem)
+{
+    // Two small parts far apart: a window that paints nothing outside its
+    // clip gets one Paint for each (so the space between is not painted);
+    // one that does not, or parts close together, one Paint round both.
+    class PartsCanvas : public PaintCanvas
+    {
+    public:
+        PartsCanvas(bool apart) : PaintCanvas(nullptr), bApart(apart) {}
+        bool PaintsPartsApart() const override { return bApart; }
+        void Paint(const T_RECTANGLE<short>& rRect) override
+        {
+            aPaints.push_back(rRect);
+            EXPECT_EQ(GetClipRegion().GetBoundRect(), rRect) << "alone in the clip";
+            PaintCanvas::Paint(rRect);
+        }
+        bool bApart;
+        std::vector<T_RECTANGLE<short>> aPaints;
+    };
+    const T_RECTANGLE<short> a(5, 5, 14, 14), b(150, 100, 159, 109), c(18, 5, 27, 14);
+    for (const bool bApart : {true, false}) {
+        SCOPED_TRACE(bApart);
+        PartsCanvas aCanvas(bApart);
+        aCanvas.SetSizePixel(T_SIZE<short>(200, 150));
+        aCanvas.Show();
+        aCanvas.Update();
+        aCanvas.aPaints.clear();
+        aCanvas.Invalidate(a);
+        aCanvas.Invalidate(b);
+        aCanvas.Update();
+        if (bApart)
+            EXPECT_EQ(aCanvas.aPaints, (std::vector<T_RECTANGLE<short>>{a, b}));
+        else
+            EXPECT_EQ(aCanvas.aPaints,
+                      (std::vector<T_RECTANGLE<short>>{T_RECTANGLE<short>(5, 5, 159, 109)}));
+        aCanvas.aPaints.clear();
+        aCanvas.Invalidate(a);
+        aCanvas.Invalidate(c);
+        aCanvas.Update();
+        EXPECT_EQ(aCanvas.aPaints,
+                  (std::vector<T_RECTANGLE<short>>{T_RECTANGLE<short>(5, 5, 27, 14)}))
+            << "close parts are one";
+    }
 }
 
 TEST_F(WindowPaintTest, ResizeKeepsContentAndRepaints)
