@@ -238,7 +238,13 @@ bool ImportGenePixArrayListCommand::DoAction()
 {
     {
         const std::unique_ptr<GridTemplateData> data = LoadTemplate();
-        if (!data || !PlaceTemplate(*data)) return false;
+        if (!data) return false;
+        // The list brings the slides' normalisation (a trimmed data range)
+        // unless the user chose one.
+        const GridDocData* table = GetGridDocData(&GetData());
+        if (table && table->IsNormalisationChosen())
+            data->SetNormalisationParameter(table->GetArrayData().GetNormalisationParameter());
+        if (!PlaceTemplate(*data)) return false;
     }
     GenePixArrayListReader names;
     (void)names.ImportNames(m_fileName, GetData());

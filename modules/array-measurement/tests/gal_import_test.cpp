@@ -13,6 +13,7 @@
 #include "array/grid/grid_template_data.h"
 #include "array/grid/spotting_matrix_info.h"
 #include "modules/array-measurement/array_definition_control.h"
+#include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/gal_import.h"
 #include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -599,6 +601,51 @@ TEST_F(GenePixImport, BlocksOfDifferentSpotDiametersAreTold)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetSpotRadius(), -0.5) << "no common diameter";
     editor->End(false);
+}
+
+// Regression: a normalisation chosen before the import was back at the
+// list's data range once the placement was taken. A list brings its
+// normalisation for slides (a data range leaving out 10 % at each end)
+// only where the user chose none; a loaded evaluation keeps its own.
+TEST_F(GenePixImport, AChosenNormalisationStaysThroughTheImport)
+{
+    const std::string path = m_dir / "raster.gal";
+    (void)WriteGal(path, "raster");
+    const auto imported = [&](const std::function<void(XData&)>& before) {
+        XData* data = SpotData();
+        ShowImage(data);
+        ImageOf(data)->GetOutput().SetPixelSize(0.04);
+        before(*data);
+        EXPECT_FALSE(doc->ImportDoc(*data, S(path), S("GenePix Array List")));
+        auto* editor =
+            dynamic_cast<GridTemplateEditor*>(data->GetDocWindow(XID_ARRAY_IMAGE)->GetXEditor());
+        EXPECT_NE(editor, nullptr);
+        if (editor) (void)editor->End(true);
+        return Table(data).GetArrayData().GetNormalisationParameter();
+    };
+    const NormalisationParameter list = imported([](XData&) {});
+    EXPECT_EQ(list.GetMethod(), NormalisationParameter::METHOD_DATA_RANGE) << "the list's";
+    EXPECT_EQ(list.GetDataRangeParameter().GetUpperLevel(), 0.1);
+    EXPECT_EQ(list.GetDataRangeParameter().GetLowerLevel(), 0.1);
+
+    const NormalisationParameter reference = imported([&](XData& data) {
+        NormalisationParameter p = Table(&data).GetArrayData().GetNormalisationParameter();
+        p.SetMethod(NormalisationParameter::METHOD_REFERENCE_DOTS);
+        ASSERT_TRUE(ChangeNormalisationParameterCommand(data, &Table(&data), p).Do());
+    });
+    EXPECT_EQ(reference.GetMethod(), NormalisationParameter::METHOD_REFERENCE_DOTS);
+
+    // "No Normalisation" chosen over the default: nothing to undo, but
+    // chosen all the same.
+    const NormalisationParameter none = imported([&](XData& data) {
+        const NormalisationParameter p = Table(&data).GetArrayData().GetNormalisationParameter();
+        EXPECT_FALSE(ChangeNormalisationParameterCommand(data, &Table(&data), p).Do());
+    });
+    EXPECT_EQ(none.GetMethod(), NormalisationParameter::METHOD_NONE);
+
+    const NormalisationParameter loaded =
+        imported([&](XData& data) { Table(&data).InitData(data, INITDATA_LOADED); });
+    EXPECT_EQ(loaded.GetMethod(), NormalisationParameter::METHOD_NONE) << "the evaluation's own";
 }
 
 } // namespace VEXA_UNITY_ID
