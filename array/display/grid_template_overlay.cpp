@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 using SV::T_POINT;
 using SV::T_RECTANGLE;
@@ -34,6 +35,11 @@ bool Unscaled(const ResUnit& u)
     return u.GetWidth() <= 0 || u.GetHeight() <= 0;
 }
 
+bool SameUnit(const ResUnit& a, const ResUnit& b)
+{
+    return a.GetUnit() == b.GetUnit() && a.GetWidth() == b.GetWidth() &&
+           a.GetHeight() == b.GetHeight();
+}
 
 using FieldChange = std::function<void(FieldMatrixInfo&)>;
 using SpottingChange = std::function<void(SpottingMatrixInfo&)>;
@@ -253,14 +259,36 @@ void GridTemplateOverlay::ApplyResolution(const ResUnit& from, const ResUnit& to
     recalcBounds();
 }
 
+bool GridTemplateOverlay::Rescale(const TemplatePositionInfo& to)
+{
+    const TemplatePositionInfo& now = *m_position;
+    if (SameUnit(now.GetAppliedResolution(), to.GetAppliedResolution()) &&
+        SameUnit(now.GetTemplateResolution(), to.GetTemplateResolution()))
+        return false;
+    // The slide settings are lengths of the spots (micrometres): a new
+    // scale of the template leaves them, as it does a template placed at
+    // that resolution from the start.
+    const std::optional<SlideAlignmentParameter> slide =
+        m_array ? std::optional<SlideAlignmentParameter>(m_array->GetSlideAlignmentParameter())
+                : std::nullopt;
+    const ResUnit applied = now.GetAppliedResolution(), own = now.GetTemplateResolution();
+    ApplyResolution(applied, own, true);
+    ApplyResolution(to.GetTemplateResolution(), to.GetAppliedResolution(), true);
+    if (m_array && slide) m_array->SetSlideAlignmentParameter(*slide);
+    return true;
+}
+
 void GridTemplateOverlay::ApplyPosition(const std::shared_ptr<TemplatePositionInfo>& info)
 {
     if (!info) return;
     const TemplatePositionInfo previous = *m_position;
-    ApplyResolution(previous.GetAppliedResolution(), previous.GetTemplateResolution(), true);
-    ApplyResolution(info->GetTemplateResolution(), info->GetAppliedResolution(), true);
-    const int32_t d = GeometryRounding::RoundHalfAway(2 * info->GetSpotRadius() + 1);
-    if (d > 0 && m_matrix) {
+    (void)Rescale(*info);
+    // A diameter given (other than the spots' own): every spot takes it and
+    // the slide settings follow; else the spots keep theirs.
+    const bool given = info->GetSpotRadius() != previous.GetSpotRadius();
+    const double radius = given ? info->GetSpotRadius() : m_position->GetSpotRadius();
+    const int32_t d = GeometryRounding::RoundHalfAway(2 * radius + 1);
+    if (given && d > 0 && m_matrix) {
         DescriptionCopies copies(nullptr, [d](SpottingMatrixInfo& s) { s.SetDiameter(d, d); });
         copies.Apply(*m_matrix);
         InitDotShapeVisitor shapes(true);
@@ -277,6 +305,7 @@ void GridTemplateOverlay::ApplyPosition(const std::shared_ptr<TemplatePositionIn
     recalcBounds();
     MoveTo(info->GetPosition());
     m_position = std::make_shared<TemplatePositionInfo>(*info);
+    m_position->SetSpotRadius(radius);
     recalcBounds();
     const LRect& b = m_rect;
     if (!b.IsEmpty())
@@ -377,14 +406,58 @@ bool GridTemplateEditor::SetData(void* data)
     GridTemplateOverlay* overlay = GetTemplateOverlay();
     if (!data || !overlay) return true;
     auto copy = std::make_shared<TemplatePositionInfo>(*static_cast<TemplatePositionInfo*>(data));
-    copy->SetPosition(
-        GridTemplateOverlay::PlaceFromImageCorner(m_output->GetRotOp(), m_output->GetFullDataRect(),
-                                                  overlay->GetBounds(false), copy->GetPosition()));
+    const short op = m_output->GetRotOp();
+    const LRect& image = m_output->GetFullDataRect();
+    const TemplatePositionInfo before = *overlay->GetPositionInfo();
+    const LPoint offset =
+        GridTemplateOverlay::OffsetFromImageCorner(op, image, overlay->GetBounds(false));
     const bool shown = IsShown();
     if (shown) Hide();
+    // New resolutions first, so that the offset is placed with the size
+    // they give the template.
+    const bool typed = copy->GetPosition() != offset;
+    bool corner = false;
+    if (!SameUnit(before.GetAppliedResolution(), copy->GetAppliedResolution()) ||
+        !SameUnit(before.GetTemplateResolution(), copy->GetTemplateResolution())) {
+        if (!typed && offset == m_lastPlaced && m_homeShift != LPoint(0, 0))
+            overlay->MoveBy(LPoint(-m_homeShift.X(), -m_homeShift.Y()));
+        m_homeShift = LPoint(0, 0);
+        (void)overlay->Rescale(*copy);
+        // The spots keep their rescaled diameters unless one was given.
+        if (copy->GetSpotRadius() == before.GetSpotRadius())
+            copy->SetSpotRadius(overlay->GetPositionInfo()->GetSpotRadius());
+        if (!typed) {
+            copy->SetPosition(
+                GridTemplateOverlay::OffsetFromImageCorner(op, image, overlay->GetBounds(false)));
+            corner = !image.IsInside(copy->GetPosition());
+            if (corner) copy->SetPosition(image.TopLeft());
+        }
+    }
+    const LRect from = overlay->GetBounds(false);
+    copy->SetPosition(
+        GridTemplateOverlay::PlaceFromImageCorner(op, image, from, copy->GetPosition()));
     overlay->ApplyPosition(copy);
+    const LRect to = overlay->GetBounds(false);
+    if (corner) m_homeShift = LPoint(to.Left() - from.Left(), to.Top() - from.Top());
+    m_lastPlaced = GridTemplateOverlay::OffsetFromImageCorner(op, image, to);
     InitBounds();
     if (shown) Show();
     if (m_docWin) m_docWin->InvalidateDocWin();
     return true;
+}
+
+void GridTemplateEditor::MoveOntoImage()
+{
+    GridTemplateOverlay* overlay = GetTemplateOverlay();
+    auto* placed = static_cast<TemplatePositionInfo*>(GetData());
+    if (!overlay || !placed) return;
+    const LRect& image = m_output->GetFullDataRect();
+    m_lastPlaced = placed->GetPosition();
+    if (image.IsInside(placed->GetPosition())) return;
+    const LRect from = overlay->GetBounds(false);
+    TemplatePositionInfo info = *placed;
+    info.SetPosition(image.TopLeft());
+    (void)SetData(&info);
+    const LRect to = overlay->GetBounds(false);
+    m_homeShift = LPoint(to.Left() - from.Left(), to.Top() - from.Top());
 }
