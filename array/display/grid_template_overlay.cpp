@@ -131,7 +131,8 @@ GridTemplateOverlay::GridTemplateOverlay(const std::shared_ptr<GridArray>& array
 }
 
 GridTemplateOverlay::GridTemplateOverlay(const GridTemplateOverlay& other)
-    : GridAlignOverlay(other), m_position(other.m_position), m_array(other.m_array)
+    : GridAlignOverlay(other), m_position(other.m_position), m_array(other.m_array),
+      m_ownSpots(other.m_ownSpots)
 {
 }
 
@@ -145,6 +146,7 @@ XOverlayData& GridTemplateOverlay::operator=(const XOverlayData& other)
         if (m_array) m_array->SetFeatureList(nullptr);
         m_array = o->m_array;
         m_position = o->m_position;
+        m_ownSpots = o->m_ownSpots;
     }
     return *this;
 }
@@ -161,6 +163,7 @@ std::shared_ptr<XOverlayData> GridTemplateOverlay::clone(bool) const
     auto copy = std::make_shared<GridTemplateOverlay>(array, m_level);
     copy->SetEdgeForm(m_form);
     copy->m_position = m_position;
+    copy->m_ownSpots = m_ownSpots;
     copy->m_orientation.Copy(m_orientation);
     copy->m_name = m_name;
     copy->recalcBounds();
@@ -206,8 +209,33 @@ void GridTemplateOverlay::RefreshSpotRadius()
     m_position->SetSpotRadius((n - 1) / 2.0);
 }
 
+void GridTemplateOverlay::KeepOwnSpots()
+{
+    if (m_ownSpots || !m_matrix) return;
+    auto own = std::make_shared<std::map<int32_t, std::pair<double, double>>>();
+    SpottingMatrixInfoList spottings;
+    AddSpottingMatrixInfoVisitor collect(spottings, true);
+    m_matrix->Accept(collect);
+    for (int32_t i = 0; i < spottings.GetCount(); ++i)
+        if (const std::shared_ptr<SpottingMatrixInfo>& info = spottings[i])
+            (*own)[info->GetId()] = {info->GetSpotRadius(), info->GetMaxRadius()};
+    m_ownSpots = own;
+}
+
+double GridTemplateOverlay::OwnScale() const
+{
+    const ResUnit& from = m_position->GetTemplateResolution();
+    const ResUnit& to = m_position->GetAppliedResolution();
+    if (Unscaled(from) || Unscaled(to)) return 1.0;
+    const double m = (from.GetWidth() / to.GetWidth() + from.GetHeight() / to.GetHeight()) / 2;
+    return std::isfinite(m) && m > 0 ? m : 1.0;
+}
+
 void GridTemplateOverlay::ApplyResolution(const ResUnit& from, const ResUnit& to, bool scale)
 {
+    // The spots' radii in the template's own units, before any scaling
+    // rounds them to whole pixels.
+    if (!Unscaled(from) && !Unscaled(to)) KeepOwnSpots();
     if (m_array) m_array->SetResUnit(to);
     m_position->SetTemplateResolution(from);
     m_position->SetAppliedResolution(to);
@@ -272,9 +300,31 @@ bool GridTemplateOverlay::Rescale(const TemplatePositionInfo& to)
         m_array ? std::optional<SlideAlignmentParameter>(m_array->GetSlideAlignmentParameter())
                 : std::nullopt;
     const ResUnit applied = now.GetAppliedResolution(), own = now.GetTemplateResolution();
+    KeepOwnSpots();
     ApplyResolution(applied, own, true);
     ApplyResolution(to.GetTemplateResolution(), to.GetAppliedResolution(), true);
     if (m_array && slide) m_array->SetSlideAlignmentParameter(*slide);
+    // The spots scaled once from their own radii: undoing a scale and
+    // applying the next would round them twice (80 µm at 10, 7, then 7.5 µm
+    // a pixel: 8, 11, 10 pixels, where 7.5 µm from the start gives 11).
+    if (m_matrix && m_ownSpots) {
+        const double m = OwnScale();
+        auto scaled = [m](double r) { return (std::floor((2 * r + 1) * m + 0.5) - 1) / 2; };
+        const std::shared_ptr<const std::map<int32_t, std::pair<double, double>>> spots =
+            m_ownSpots;
+        DescriptionCopies copies(nullptr, [&](SpottingMatrixInfo& info) {
+            const auto it = spots->find(info.GetId());
+            if (it == spots->end()) return;
+            info.SetSpotRadius(scaled(it->second.first));
+            info.SetMaxRadius(scaled(it->second.second));
+            info.InitInfo();
+        });
+        copies.Apply(*m_matrix);
+        InitDotShapeVisitor shapes(true);
+        m_matrix->Accept(shapes);
+        RefreshSpotRadius();
+        recalcBounds();
+    }
     return true;
 }
 
@@ -291,6 +341,14 @@ void GridTemplateOverlay::ApplyPosition(const std::shared_ptr<TemplatePositionIn
     if (given && d > 0 && m_matrix) {
         DescriptionCopies copies(nullptr, [d](SpottingMatrixInfo& s) { s.SetDiameter(d, d); });
         copies.Apply(*m_matrix);
+        // The diameter given, in the template's own units, for later scales.
+        if (m_ownSpots) {
+            auto own = std::make_shared<std::map<int32_t, std::pair<double, double>>>(*m_ownSpots);
+            const double r = (double(d) / OwnScale() - 1) / 2;
+            for (auto& [id, radii] : *own)
+                radii = {r, r};
+            m_ownSpots = own;
+        }
         InitDotShapeVisitor shapes(true);
         m_matrix->Accept(shapes);
         if (m_array) {

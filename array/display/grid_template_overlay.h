@@ -24,7 +24,9 @@
 #include "base/x_unit.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 class GridArray;
 
@@ -118,9 +120,16 @@ public:
 private:
     // The placement's spot radius from the common spotting of the matrix.
     void RefreshSpotRadius();
+    // The spots' radii (spot, maximum) by description id, taken once while
+    // they are in the template's own units.
+    void KeepOwnSpots();
+    // The placement's scale from the template's units to the image's (1
+    // when either has no resolution).
+    double OwnScale() const;
 
     std::shared_ptr<TemplatePositionInfo> m_position;
     std::shared_ptr<GridArray> m_array;
+    std::shared_ptr<const std::map<int32_t, std::pair<double, double>>> m_ownSpots;
 };
 
 class GridTemplateEditor : public GridAlignEditor

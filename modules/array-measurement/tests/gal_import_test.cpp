@@ -158,6 +158,8 @@ void Walk(const GridField& field, const std::string& path, Tree& tree)
 class GenePixImport : public ArrayTableTest
 {
 protected:
+    // The source's examples folder, with its trailing slash.
+    static std::string examples() { return VexaTest::SourceDir() + "/examples/"; }
     std::string File(const std::string& name, const std::string& text)
     {
         const std::string path = m_dir / name;
@@ -677,7 +679,7 @@ using Measured = std::vector<double>;
 TEST_F(GenePixImport, ASlideWithoutResolutionMeasuresAsWithItOnceItsPixelSizeIsGiven)
 {
     UseStudy(STUDY_MICROARRAY);
-    const std::string examples = VexaTest::SourceDir() + "/examples/";
+    const std::string examples = GenePixImport::examples();
     const std::string out = Python(R"(
 import sys, tifffile, numpy as np
 with tifffile.TiffFile(sys.argv[1]) as t:
@@ -845,6 +847,74 @@ for k in range(n):
         EXPECT_LE(m[3], 145) << "no larger than a disc of the largest diameter, 12 pixels";
     }
     EXPECT_EQ(k, stored.size()) << sums.substr(0, 200);
+    control->Terminate();
+}
+
+// Regression: a pixel size typed key by key ("7.5" over "10.0" passes 7.0)
+// rescaled the spots at every key, rounding them each time: 80 µm spots
+// became 10 pixels where 7.5 µm pixels from the start give 11. The spots
+// are scaled once from their own micrometres, and the template lies where
+// a stored pixel size puts it.
+TEST_F(GenePixImport, APixelSizeTypedKeyByKeyScalesTheSpotsOnce)
+{
+    const std::string path = examples() + "slide-two-channel.gal";
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        auto* field = d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 1);
+        ASSERT_NE(field, nullptr);
+        field->SetText(S("10.0"));
+        field->Modify();
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    });
+    auto* control =
+        new ArrayDefinitionControl(DynamicLibrary(), "dezev510test", ArrayDefinitionControl::NAME);
+    app.GetXCtlList()->Append(control);
+    (void)control->InitMenuIds(9100);
+    // The placed template: its spots' diameters and the first spot's place.
+    const auto placed = [&](double pixel, const char* typed) {
+        XData* data = SpotData();
+        ShowImage(data);
+        ImageOf(data)->GetOutput().SetPixelSize(pixel);
+        app.ActivateData(data);
+        EXPECT_FALSE(doc->ImportDoc(*data, S(path), S("GenePix Array List")));
+        auto* editor =
+            dynamic_cast<GridTemplateEditor*>(data->GetDocWindow(XID_ARRAY_IMAGE)->GetXEditor());
+        EXPECT_NE(editor, nullptr);
+        if (!editor) return std::string();
+        if (typed) {
+            PanelEditTemplate* edit = nullptr;
+            for (int i = 0; i < control->GetEditPanels().GetCount(); ++i)
+                if (auto* p =
+                        dynamic_cast<PanelEditTemplate*>(control->GetEditPanels().GetPanel(i)))
+                    edit = p;
+            EXPECT_NE(edit, nullptr);
+            if (!edit) return std::string();
+            SubPanelTemplate::TemplateField* res =
+                edit->GetSubPanel()->GetField(SubPanelTemplate::FIELD_IMAGE_RES);
+            app.window->ToTop();
+            EXPECT_TRUE(
+                SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
+            res->GrabFocus();
+            EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return res->HasFocus(); }, 3000));
+            res->SetSelection(SV::Selection(0, 32767));
+            EXPECT_TRUE(SV::TestSupport::TypeText(typed));
+            SV::TestSupport::ProcessEvents();
+            // "525.00" µm once showed as "25.00" in too narrow a field.
+            for (const std::string& finding : SV::TestSupport::FindUnreadable(*edit->GetSubPanel()))
+                ADD_FAILURE() << finding;
+        }
+        editor->GetTemplateOverlay()->TransformOverlay();
+        const std::vector<GridDot*> dots =
+            gridtest::Dots(*editor->GetTemplateOverlay()->GetArray());
+        std::ostringstream out;
+        out << dots.front()->GetPosition().X() << ',' << dots.front()->GetPosition().Y();
+        for (const GridDot* d : dots)
+            out << ' ' << d->GetDiameter();
+        (void)editor->End(false);
+        return out.str();
+    };
+    const std::string stored = placed(0.0075, nullptr);
+    EXPECT_NE(stored.find(" 11 "), std::string::npos) << "80 µm at 7.5 µm: 11 pixels";
+    EXPECT_EQ(placed(0, "7.5"), stored);
     control->Terminate();
 }
 
