@@ -94,6 +94,7 @@ bool GlpDoc::InitGlp(const Study* study)
     const short level = GetUserLevel();
     if (level <= 0 || !study) return false;
     m_glpFile = study->GetGlpFile();
+    m_studyId = study->GetUniqueId();
     SettingsFiles(m_glpFile, study->GetUniqueId(), m_settingsPath, m_nameTablePath,
                   m_parameterPath);
     // A fresh configuration folder gets the installation's files.
@@ -125,9 +126,10 @@ bool GlpDoc::SettingsStand(bool applied)
     const GlpSettingsSeal::State state = seal.Check();
     if (state == GlpSettingsSeal::SEAL_OK) return true;
     // Settings never sealed, without GxP support, where no GxP evaluation
-    // was kept: a fresh or an older installation.
+    // of the study was kept: a study never under GxP here (the version
+    // book, shared by the studies, names each evaluation's study).
     if (state == GlpSettingsSeal::SEAL_NONE && !applied &&
-        GlpVersionBook(m_settingsPath).Check() == GlpVersionBook::BOOK_NONE)
+        !GlpVersionBook(m_settingsPath).MayKeep(m_studyId))
         return true;
     const SV::String text = "The GxP settings\n" + m_settingsPath + "\n" +
                             GlpSettingsSeal::StateText(state) +

@@ -305,13 +305,13 @@ TEST_F(GlpChain, WhatHappensToTheVersionBookIsToldAndTheOlderPairOnlyRead)
     ASSERT_FALSE(w.messages.empty());
     EXPECT_NE(w.messages[0].find("Confirm the book as it is now?"), std::string::npos)
         << w.messages[0];
-    EXPECT_EQ(GlpVersionBook(S(w.dir / "2d-densitometry.glp")).Check(), GlpVersionBook::BOOK_OK);
+    EXPECT_EQ(GlpVersionBook(S(w.settingsFile)).Check(), GlpVersionBook::BOOK_OK);
     GlpWorld::Close(data);
 }
 
 TEST_F(GlpChain, TheAdministratorWhoSetsGxpFirstStartsTheVersionBook)
 {
-    const GlpVersionBook book(S(w.dir / "2d-densitometry.glp"));
+    const GlpVersionBook book(S(w.settingsFile));
     for (const char* name : {SigningKeys::VERSION_BOOK, SigningKeys::VERSION_BOOK_KEY})
         std::remove((w.dir / name).c_str());
     ASSERT_EQ(book.Check(), GlpVersionBook::BOOK_NONE);
@@ -490,7 +490,7 @@ TEST_F(GlpChain, GxpSettingsChangedOutsideTheProgramAreToldAndKeepTheTrailChecke
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, 4, "jdoe");
     WriteBytes(trail, bytes);
-    const std::string settings = w.dir / "2d-densitometry.glp", seal = settings + ".seal";
+    const std::string settings = w.settingsFile, seal = settings + ".seal";
     const std::string book = w.dir / SigningKeys::VERSION_BOOK,
                       bookKey = w.dir / SigningKeys::VERSION_BOOK_KEY;
     const std::string sealedSettings = Bytes(settings), sealBytes = Bytes(seal),
