@@ -35,6 +35,15 @@ private:
     SV::String m_text;
 };
 
+// What to run for a shared file that this account cannot use, as a
+// paragraph of its own; empty when it can be used.
+SV::String AdviceOn(const SV::String& file)
+{
+    SV::String advice = XUserDatabase::SharedFileAdvice(file);
+    if (advice.IsEmpty()) return advice;
+    return "\r\n\r\n" + advice.ConvertLineEnd(SV::LINEEND_CRLF);
+}
+
 } // namespace
 
 SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
@@ -47,6 +56,7 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
         switch (code / DETAIL) {
         case 7:
             text += "file open error";
+            if (database) text += AdviceOn(database->GetDBFileName());
             break;
         case 9:
             text += "file read error";
@@ -65,6 +75,30 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
             break;
         case 20:
             text += "its key file cannot be used";
+            if (database) text += AdviceOn(database->GetKeyFileName());
+            break;
+        case 21:
+            text += "its registration key is not the one this installation pins for it";
+            if (database) {
+                const SV::String& found = database->GetFoundFingerprint();
+                text += "\r\n\r\nRegistration key of the file: " +
+                        (found.IsEmpty() ? SV::String("none") : found) + "\r\nPinned in " +
+                        XUserDatabase::GetPinFile() + ": " +
+                        (database->IsPinUnreadable() ? SV::String("(the file cannot be read)")
+                                                     : database->GetPinnedFingerprint()) +
+                        "\r\n\r\nThe user registration was made anew or changed outside the "
+                        "program: restore the user database and its key file from a backup.";
+            }
+            break;
+        case 22:
+            text += "this installation pins its registration key";
+            if (database)
+                text += "\r\n\r\nPinned in " + XUserDatabase::GetPinFile() + ": " +
+                        database->GetPinnedFingerprint() +
+                        "\r\n\r\nA new registration key cannot be made while the installation "
+                        "pins this one: restore the user database and its key file from a "
+                        "backup, or have root remove the database's line from the pin file "
+                        "first.";
             break;
         default:
             break;

@@ -83,7 +83,9 @@ SingleInstance::Role SingleInstance::Begin(int argc, char** argv)
                        " cannot be made: " + std::strerror(lock_->GetError());
             return role_ = ROLE_FAILED;
         }
-        if (HandOver(argc, argv)) return role_ = ROLE_HANDED_OVER;
+        const HandOverResult result = HandOver(argc, argv);
+        if (result == HANDOVER_DONE) return role_ = ROLE_HANDED_OVER;
+        if (result == HANDOVER_REFUSED) return role_ = ROLE_FAILED;
     }
     failure_ = "Vexa is running already but does not answer (" + GetSocketPath() + ")";
     return role_ = ROLE_FAILED;
@@ -148,27 +150,62 @@ bool SingleInstance::StartServing()
     return server_->IsListening() || server_->Start(GetSocketPath());
 }
 
-bool SingleInstance::HandOver(int argc, char** argv)
+SingleInstance::HandOverResult SingleInstance::HandOver(int argc, char** argv)
 {
     Win::InstanceLock handOver;
-    if (!handOver.Acquire(RuntimePath(".handover.lock"), kAnswerTimeoutMs)) return false;
+    if (!handOver.Acquire(RuntimePath(".handover.lock"), kAnswerTimeoutMs)) return HANDOVER_RETRY;
     const std::vector<std::string> args = ArgsForHandOver(argc, argv);
     std::vector<const char*> names;
     for (const std::string& arg : args)
         names.push_back(arg.c_str());
     // The running instance may still be starting: wait until its block
     // names its main window and its socket answers.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(kReadyTimeoutMs);
     for (;;) {
         Win::InstanceLock probe;
-        if (probe.TryAcquire(RuntimePath(".lock"))) return false; // it is gone
+        if (probe.TryAcquire(RuntimePath(".lock"))) return HANDOVER_RETRY; // it is gone
         probe.Release();
-        const Win::HANDLE mapping = Win::OpenFileMappingA(Win::FILE_MAP_ALL_ACCESS, 0, title_);
+        Win::HANDLE mapping = Win::OpenFileMappingA(Win::FILE_MAP_ALL_ACCESS, 0, title_);
+        uint32_t hWnd = 0;
+        if (!mapping) {
+            // The holder of the lock made its block at once, so a block that
+            // is missing was taken away (a cleaner of /dev/shm, the end of a
+            // login session): the running instance, asked over its socket,
+            // names its window, and a block made anew carries the files to
+            // it (it reads the block by name at each hand-over).
+            int32_t window = 0;
+            const bool answered =
+                Win::SendInstanceMessage(
+                    GetSocketPath(), Win::InstanceMessage{0, SV::INSTANCE_MSG_MAIN_WINDOW, 0, 0},
+                    window, kBlockGoneAnswerMs) &&
+                window != 0;
+            if (answered) {
+                errno = 0;
+                mapping = Win::CreateFileMappingA(Win::PAGING_FILE, nullptr, Win::PAGE_READWRITE, 0,
+                                                  SingleInstanceBlock::kSize, title_);
+                if (!mapping) {
+                    failure_ = "Vexa is running already, but its single-instance block /dev/shm" +
+                               Win::FileMappingSystemName(title_) +
+                               " has gone and cannot be made anew: " + Reason(errno);
+                    return HANDOVER_REFUSED;
+                }
+                hWnd = uint32_t(window);
+            } else if (std::chrono::steady_clock::now() - start >=
+                       std::chrono::milliseconds(kBlockGoneAnswerMs)) {
+                failure_ = "Vexa is running already (it holds " + RuntimePath(".lock") +
+                           "), but its single-instance block /dev/shm" +
+                           Win::FileMappingSystemName(title_) +
+                           " has gone and it does not answer on " + GetSocketPath() +
+                           ": open the files in the running Vexa, or end it and start again";
+                return HANDOVER_REFUSED;
+            }
+        }
         unsigned char* block = mapping ? static_cast<unsigned char*>(Win::MapViewOfFile(
                                              mapping, Win::FILE_MAP_ALL_ACCESS, 0, 0, 0))
                                        : nullptr;
-        const uint32_t hWnd = block ? SingleInstanceBlock::ReadMainWindow(block) : 0;
+        if (block && hWnd) SingleInstanceBlock::WriteMainWindow(block, hWnd);
+        hWnd = block ? SingleInstanceBlock::ReadMainWindow(block) : 0;
         bool sent = false;
         if (hWnd) {
             SingleInstanceBlock::WriteArgs(block, int(names.size()), names.data());
@@ -184,8 +221,8 @@ bool SingleInstance::HandOver(int argc, char** argv)
         }
         if (block) Win::UnmapViewOfFile(block);
         if (mapping) Win::CloseHandle(mapping);
-        if (sent) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (sent) return HANDOVER_DONE;
+        if (std::chrono::steady_clock::now() >= deadline) return HANDOVER_RETRY;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

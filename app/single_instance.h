@@ -60,10 +60,19 @@ public:
     // answer (milliseconds).
     static constexpr int kReadyTimeoutMs = 20000;
     static constexpr int kAnswerTimeoutMs = 120000;
+    // How long a later start that finds the block gone waits for the
+    // running instance to answer over its socket before it says so.
+    static constexpr int kBlockGoneAnswerMs = 2000;
 
 private:
+    enum HandOverResult
+    {
+        HANDOVER_DONE,    // the running instance took the command line
+        HANDOVER_RETRY,   // it ended, or did not get ready in time
+        HANDOVER_REFUSED, // it cannot be reached: failure_ says why
+    };
     bool BecomeFirst();
-    bool HandOver(int argc, char** argv);
+    HandOverResult HandOver(int argc, char** argv);
     std::string RuntimePath(const char* suffix) const;
 
     SV::String title_;

@@ -207,6 +207,13 @@ public:
     // A fresh installation: without a file an empty database (login off) is
     // created; an existing file is left alone. Returns the error of Open.
     int32_t CreateIfMissing();
+    // The first start of a configuration: when the target folder has no
+    // database "vexa.pwd", the installation's configuration folder gives its
+    // own with its key file, both or neither (a database without a key
+    // file beside it only where the target has no key file either). True
+    // when a database was copied.
+    static bool CopyFromInstallation(const SV::String& installedFolder,
+                                     const SV::String& targetFolder);
 
     // The user's signing key: the private key's hex (PKCS#8 DER) unlocked
     // with the password; a user without a key (or whose key the password no
@@ -267,6 +274,55 @@ public:
     // file fails).
     int32_t UnlockRegistrationKey(const SV::String& name, const SV::String& password,
                                   SV::String& privateHex);
+    // What an administrator's copy of the registration key says of the
+    // database's: it opens to it; there is no registration key; the
+    // administrator holds no copy; the copy does not open with the
+    // password; or it opens to another key (the registration was made anew
+    // outside the program). The fingerprints of the database's key and of
+    // the one the copy holds (when it opens).
+    struct RegistrarCheck
+    {
+        enum State
+        {
+            OPENS,
+            NO_ROOT,
+            NO_COPY,
+            NOT_OPENED,
+            OTHER_KEY
+        } state = NO_ROOT;
+        SV::String database;
+        SV::String held;
+    };
+    // 0 (the outcome in check, the private half's hex in privateHex when it
+    // opens) or the error of the file.
+    int32_t CheckRegistrationKey(const SV::String& name, const SV::String& password,
+                                 RegistrarCheck& check, SV::String* privateHex = nullptr);
+
+    // --- The pin ----------------------------------------------------------
+    // The installation pins user databases to their registration keys in a
+    // text file of its own configuration, which only root may write
+    // (PIN_FILE in the installation's "config" folder, written by "vexa
+    // --pin-registration DATABASE"): one line "<fingerprint> <database
+    // path>" each. A pinned database whose registration key is another, or
+    // which has none, is refused (59 with detail 21), one that is missing is
+    // not made anew, and a new registration key is never made for it (59
+    // with detail 22). Without a pin the database's own key is the root.
+    static constexpr const char* PIN_FILE = "registration.pin";
+    // The pin file this program reads (empty: none).
+    static void SetPinFile(const SV::String& file);
+    static SV::String GetPinFile();
+    // What Open found: the fingerprint the pin names for this database
+    // (empty: not pinned), whether the pin file could not be read, and the
+    // fingerprint of the database's registration key (empty: none).
+    const SV::String& GetPinnedFingerprint() const { return pinned_; }
+    bool IsPinUnreadable() const { return pinUnreadable_; }
+    const SV::String& GetFoundFingerprint() const { return found_; }
+    // Pins the database at path to the registration key with the
+    // fingerprint in the pin file (the line of that database replaced);
+    // the fingerprint it was pinned to before in previous (empty: none).
+    // False with the reason in problem.
+    static bool WritePin(const SV::String& pinFile, const SV::String& path,
+                         const SV::String& fingerprint, SV::String& previous, std::string& problem);
     // The registration key of the session (an administrator's login): the
     // changes below certify with it. Kept in memory only.
     static void SetRegistrar(const SV::String& login, const SV::String& privateHex);
@@ -291,6 +347,18 @@ public:
     int32_t ChangeUserPassword(const SV::String& name, const SV::String* oldPassword,
                                const SV::String& newPassword, XUserEntry* changed = nullptr);
     int32_t DeleteUser(const SV::String& name);
+
+    // --- Group folders -----------------------------------------------------
+    // The account's own GxP files in the configuration folder (the studies'
+    // settings and their seals, the version book and its key) get the
+    // rights their folder calls for; the text names those of other accounts
+    // that this account cannot use, with what to run (empty when there are
+    // none). The database and its key are shared so whenever they are
+    // opened.
+    static SV::String ShareConfiguration(const SV::String& folder);
+    // For a shared file this account cannot use: whose it is, its rights
+    // and what to run; empty when it can be used.
+    static SV::String SharedFileAdvice(const SV::String& file);
 
     // Whether the open file carries the program's seal.
     bool IsSealed() const { return sealed_; }
@@ -323,6 +391,9 @@ private:
     // 0 when the open file's seal fits (or it may stay unsealed); else the
     // error of a changed database.
     int32_t CheckSeal();
+    // 0 when the database has the registration key its pin names (or no
+    // pin applies); else the error of a database that is not the pinned one.
+    int32_t CheckPin();
     bool ReadKey();
     bool WriteKey(bool sealed);
     unsigned short Close();
@@ -371,5 +442,8 @@ private:
     bool keySealed_ = false;     // the key file says the database was sealed
     std::string registrarKey_;   // the registration key this object made
     SV::String registrarLogin_;
+    SV::String pinned_; // the fingerprint the pin names, empty: not pinned
+    SV::String found_;  // the fingerprint of the registration key Open found
+    bool pinUnreadable_ = false;
     static unsigned keyBits_;
 };

@@ -51,8 +51,10 @@ inline constexpr uint32_t MAX_KEY_RECORD = 65536; // beyond this a key record is
 inline constexpr size_t LOGIN_STATE = 470;
 
 // Error codes (low word code, high word detail).
-inline constexpr int32_t CHANGED = 59 + 19 * DB_DETAIL; // changed outside the program
-inline constexpr int32_t BAD_KEY = 59 + 20 * DB_DETAIL; // the seal's key file cannot be used
+inline constexpr int32_t CHANGED = 59 + 19 * DB_DETAIL;    // changed outside the program
+inline constexpr int32_t BAD_KEY = 59 + 20 * DB_DETAIL;    // the seal's key file cannot be used
+inline constexpr int32_t NOT_PINNED = 59 + 21 * DB_DETAIL; // not the registration key pinned
+inline constexpr int32_t PINNED = 59 + 22 * DB_DETAIL;     // pinned: no new registration key
 inline constexpr int32_t NO_REGISTRAR = 74;
 inline constexpr int32_t LOCKED = 72;
 
@@ -71,6 +73,9 @@ void SealMac(const std::string& key, const unsigned char* data, size_t n, unsign
 // The moment (seconds since 1970 UTC) the records use; a test may set it.
 uint32_t Now();
 void SetClock(uint32_t (*now)());
+
+// Gives a shared file of this account the rights its folder calls for.
+void ShareIfOwn(const std::string& systemPath);
 
 // The record tags a rebuild keeps.
 bool IsKeptTag(uint16_t tag);

@@ -174,10 +174,17 @@ int32_t XUserDatabase::GetUserAccount(const SV::String& name, const SV::String& 
     }
     const uint32_t position = uint32_t(tellFile(handle_));
     const uint32_t now = Now();
-    if (entry.IsLocked() && entry.GetUserLevel() == 0 &&
-        now - entry.GetLockedSince() >= ADMINISTRATOR_LOCK) {
-        entry.SetLocked(0);
-        entry.SetFailures(0, entry.GetLastFailure());
+    if (entry.IsLocked() && entry.GetUserLevel() == 0) {
+        if (now < entry.GetLockedSince()) {
+            // A clock set back does not lift the lock: it lasts its time
+            // from the moment the clock shows now.
+            const bool reported = entry.IsLockReported();
+            entry.SetLocked(now);
+            if (reported) entry.SetLockReported();
+        } else if (now - entry.GetLockedSince() >= ADMINISTRATOR_LOCK) {
+            entry.SetLocked(0);
+            entry.SetFailures(0, entry.GetLastFailure());
+        }
     }
     if (entry.IsLocked()) {
         // Refused whatever the password, in the time a check takes.

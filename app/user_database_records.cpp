@@ -10,6 +10,8 @@
 #include "platform/win/file.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/group_folder.h"
+#include "platform/win/path.h"
+#include "platform/win/temp_file.h"
 
 #include <cryptopp/misc.h>
 
@@ -138,14 +140,17 @@ unsigned short XUserDatabase::Open()
     // The accounts are the owner's alone, or in a folder that carries a
     // group that group's (files of older versions were readable by
     // everyone).
-    struct stat st;
-    if (stat(path_.GetStr(), &st) == 0 && st.st_uid == geteuid())
-        (void)Win::ShareAsFolder(path_.GetStr());
+    ShareIfOwn(Win::SystemPath(path_.GetStr()));
+    // What a rebuild killed before its rename left beside the database (a
+    // full copy of it) goes as soon as the database is open again, whichever
+    // account of the folder's group left it.
+    (void)Win::RemoveStaleTempFiles(Win::FolderOf(Win::SystemPath(path_.GetStr())));
     if (!ReadOK(handle_, header_, sizeof header_)) return uint16_t(Fail(59 + 9 * DB_DETAIL) >> 16);
     if (Get16(header_ + 2) > uint16_t(version_)) return uint16_t(Fail(59 + 36 * DB_DETAIL) >> 16);
     if (strncmp(reinterpret_cast<const char*>(header_ + 4), name_, sizeof name_) != 0)
         return uint16_t(Fail(59 + 18 * DB_DETAIL) >> 16);
     if (const int32_t seal = CheckSeal(); seal != 0) return uint16_t(Fail(seal) >> 16);
+    if (const int32_t pin = CheckPin(); pin != 0) return uint16_t(Fail(pin) >> 16);
     if (!SeekOK(handle_, int32_t(Get32(header_ + 28))))
         return uint16_t(Fail(59 + 9 * DB_DETAIL) >> 16);
     error_ = 0;
@@ -390,6 +395,13 @@ int32_t XUserDatabase::Create(const char* password)
     }
     if (access != XERR_NONE) return access;
     if (Open() != 0) return error_;
+    if (password && *password && (!pinned_.IsEmpty() || pinUnreadable_)) {
+        // A registration key that nobody holds any more would be made anew:
+        // not where the installation pins it, and before anything changes.
+        std::vector<Record> records;
+        if (const int32_t r = ReadRecords(records); r != 0) return Fail(r);
+        if (RootOf(records).empty() || !FindRecord(records, TAG_ROOTKEY, nullptr)) return PINNED;
+    }
     XUserEntry existing;
     const int32_t stored = SeekUserEntry(admin.GetUserName(), existing) == 0 ? WriteUserEntry(admin)
                                                                              : AddUserEntry(admin);
@@ -417,10 +429,44 @@ int32_t XUserDatabase::CreateIfMissing()
 {
     if (handle_ >= 0 || accessFile(path_, XFILE_READ) != XERR_NOTFOUND) return error_;
     // A database lost where GxP evaluations were kept is not replaced by
-    // an empty one (login off): it is restored from a backup.
+    // an empty one (login off): it is restored from a backup; so is one
+    // the installation pins.
     if (HasVersionBook()) return error_;
+    if (CheckPin() != 0) return Fail(NOT_PINNED);
     error_ = 0;
     return Create("");
+}
+
+bool XUserDatabase::CopyFromInstallation(const SV::String& installedFolder,
+                                         const SV::String& targetFolder)
+{
+    const auto in = [](const SV::String& folder, const char* name) {
+        return (SV::DirEntry(folder) + SV::DirEntry(name)).GetFull();
+    };
+    const SV::String database = in(targetFolder, "vexa.pwd");
+    const SV::String key = database + ".key";
+    const SV::String installed = in(installedFolder, "vexa.pwd");
+    const SV::String installedKey = installed + ".key";
+    const auto exists = [](const SV::String& file) {
+        return accessFile(file, XFILE_READ) != XERR_NOTFOUND;
+    };
+    if (exists(database) || !exists(installed)) return false;
+    const bool withKey = exists(installedKey);
+    // A key file without its database is not this one's.
+    if (!withKey && exists(key)) return false;
+    // The key first: a database never stands without it.
+    if (withKey && copyFile(installedKey, key) != XERR_NONE) {
+        (void)killFile(key);
+        return false;
+    }
+    if (copyFile(installed, database) != XERR_NONE) {
+        (void)killFile(database);
+        if (withKey) (void)killFile(key);
+        return false;
+    }
+    for (const SV::String& file : {key, database})
+        ShareIfOwn(Win::SystemPath(file.GetStr()));
+    return true;
 }
 
 const XUserDatabase::Record* XUserDatabase::FindRecord(const std::vector<Record>& records,

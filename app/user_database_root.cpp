@@ -9,9 +9,22 @@
 #include "base/persist/vexa_crypto.h"
 #include "framework/files/signing_keys.h"
 
+#include "platform/win/path.h"
+
+#include <cryptopp/files.h>
+#include <cryptopp/hex.h>
 #include <cryptopp/misc.h>
+#include <cryptopp/rsa.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace UserDb;
 
@@ -29,7 +42,170 @@ Registrar& TheRegistrar()
     return registrar;
 }
 
+// The public half (hex of X.509 DER) of a private key (hex of PKCS#8 DER);
+// empty when it is not an RSA key.
+std::string PublicHexOf(const std::string& privateHex)
+{
+    try {
+        std::string der;
+        CryptoPP::StringSource(privateHex, true,
+                               new CryptoPP::HexDecoder(new CryptoPP::StringSink(der)));
+        CryptoPP::RSA::PrivateKey key;
+        CryptoPP::StringSource source(der, true);
+        key.Load(source);
+        std::string publicDer;
+        CryptoPP::StringSink sink(publicDer);
+        CryptoPP::RSA::PublicKey(key).Save(sink);
+        return VexaCrypto::ToHex(publicDer.data(), publicDer.size());
+    } catch (const CryptoPP::Exception&) {
+        return std::string();
+    }
+}
+
+SV::String& ThePinFile()
+{
+    static SV::String file;
+    return file;
+}
+
+// The path a pin names a database by: absolute, its folder without links.
+std::string PinPath(const SV::String& path)
+{
+    std::string system = Win::SystemPath(path.GetStr());
+    if (!system.empty() && system[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) system = std::string(cwd) + "/" + system;
+    }
+    const size_t slash = system.rfind('/');
+    const std::string folder = slash == 0 ? std::string("/") : system.substr(0, slash);
+    if (char* real = realpath(folder.c_str(), nullptr)) {
+        std::string out =
+            std::string(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + system.substr(slash + 1);
+        std::free(real);
+        return out;
+    }
+    return system;
+}
+
+bool IsFingerprint(const std::string& text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// The lines of a pin file: fingerprint and database path each.
+struct PinLine
+{
+    std::string fingerprint;
+    std::string path;
+    std::string text; // a comment or a line of another form, kept as it is
+};
+
+// False when the file exists but cannot be read.
+bool ReadPins(const std::string& file, std::vector<PinLine>& out)
+{
+    out.clear();
+    std::ifstream in(file);
+    if (!in) return errno == ENOENT;
+    std::string line;
+    while (std::getline(in, line)) {
+        PinLine pin;
+        std::string fingerprint = line.substr(0, std::min<size_t>(line.size(), 64));
+        std::transform(fingerprint.begin(), fingerprint.end(), fingerprint.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (line.size() > 65 && line[64] == ' ' && IsFingerprint(fingerprint)) {
+            pin.fingerprint = fingerprint;
+            pin.path = line.substr(65);
+        } else {
+            pin.text = line;
+        }
+        out.push_back(pin);
+    }
+    return !in.bad();
+}
+
 } // namespace
+
+void XUserDatabase::SetPinFile(const SV::String& file)
+{
+    ThePinFile() = file;
+}
+
+SV::String XUserDatabase::GetPinFile()
+{
+    return ThePinFile();
+}
+
+int32_t XUserDatabase::CheckPin()
+{
+    pinned_ = found_ = SV::String();
+    pinUnreadable_ = false;
+    const SV::String file = GetPinFile();
+    if (file.IsEmpty()) return 0;
+    std::vector<PinLine> pins;
+    if (!ReadPins(Win::SystemPath(file.GetStr()), pins)) {
+        pinUnreadable_ = true;
+    } else {
+        const std::string self = PinPath(path_);
+        for (const PinLine& pin : pins)
+            if (!pin.fingerprint.empty() && pin.path == self)
+                pinned_ = SV::String(pin.fingerprint.c_str());
+        if (pinned_.IsEmpty()) return 0;
+    }
+    if (handle_ >= 0) {
+        std::vector<Record> records;
+        if (ReadRecords(records) != 0) return 59 + 9 * DB_DETAIL;
+        found_ = SigningKeys::FingerprintOf(SV::String(RootOf(records).c_str()));
+    }
+    return !pinUnreadable_ && found_ == pinned_ ? 0 : NOT_PINNED;
+}
+
+bool XUserDatabase::WritePin(const SV::String& pinFile, const SV::String& path,
+                             const SV::String& fingerprint, SV::String& previous,
+                             std::string& problem)
+{
+    previous = SV::String();
+    const std::string file = Win::SystemPath(pinFile.GetStr());
+    std::vector<PinLine> pins;
+    if (!ReadPins(file, pins)) {
+        problem = file + " cannot be read";
+        return false;
+    }
+    const std::string self = PinPath(path);
+    std::string text;
+    if (pins.empty())
+        text = "# The registration key each user database must have (its fingerprint, SHA-256\n"
+               "# of the public key's DER), written by vexa --pin-registration DATABASE.\n";
+    for (const PinLine& pin : pins) {
+        if (!pin.fingerprint.empty() && pin.path == self) {
+            previous = SV::String(pin.fingerprint.c_str());
+            continue;
+        }
+        text += (pin.fingerprint.empty() ? pin.text : pin.fingerprint + " " + pin.path) + "\n";
+    }
+    text += fingerprint.StdString() + " " + self + "\n";
+    // Written beside it and renamed into place: a reader sees the old pins
+    // or the new.
+    const std::string temp = file + ".~new";
+    std::remove(temp.c_str());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            problem = temp + " cannot be written";
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (chmod(temp.c_str(), 0644) != 0 || std::rename(temp.c_str(), file.c_str()) != 0) {
+        problem = file + " cannot be written: " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
 
 // The registration key's record: u16 length, the public key's hex, u32
 // the moment it was made.
@@ -148,23 +324,43 @@ SV::String XUserDatabase::GetFingerprint()
 int32_t XUserDatabase::UnlockRegistrationKey(const SV::String& name, const SV::String& password,
                                              SV::String& privateHex)
 {
-    privateHex = SV::String();
+    RegistrarCheck check;
+    return CheckRegistrationKey(name, password, check, &privateHex);
+}
+
+int32_t XUserDatabase::CheckRegistrationKey(const SV::String& name, const SV::String& password,
+                                            RegistrarCheck& check, SV::String* privateHex)
+{
+    check = RegistrarCheck();
+    if (privateHex) *privateHex = SV::String();
     std::vector<Record> records;
     if (!IsOK()) return Fail(11);
     if (const int32_t seal = CheckSeal(); seal != 0) return Fail(seal);
     if (const int32_t r = ReadRecords(records); r != 0) return Fail(r);
     const std::string root = RootOf(records);
+    if (root.empty()) return 0;
+    check.database = SigningKeys::FingerprintOf(SV::String(root.c_str()));
     KeyRecord k;
     const Record* copy = FindRecord(records, TAG_ROOTKEY, &name);
+    check.state = RegistrarCheck::NO_COPY;
+    if (!copy || !KeyRecord::Decode(copy->data, k)) return 0;
     std::string hex;
-    if (root.empty() || !copy || !KeyRecord::Decode(copy->data, k) || !k.Decrypt(password, hex))
-        return 0;
-    // Only the private half of the registration key itself will do.
+    check.state = RegistrarCheck::NOT_OPENED;
+    if (!k.Decrypt(password, hex)) return 0;
+    // Only the private half of the registration key itself will do; the
+    // public half the copy's record names is not asked, as anyone who may
+    // write the file could have written it.
+    const std::string held = PublicHexOf(hex);
+    check.held = SigningKeys::FingerprintOf(SV::String(held.c_str()));
     const std::unique_ptr<MessageSigner> signer = VexaCrypto::CreateSigner(hex.c_str());
     const std::unique_ptr<MessageVerifier> verifier = VexaCrypto::CreateVerifier(root.c_str());
     const SV::String probe(VexaCrypto::Sha256Hex(root).c_str());
-    if (signer && verifier && verifier->Verify(probe, signer->Sign(probe)))
-        privateHex = SV::String(hex.c_str());
+    check.state = RegistrarCheck::OTHER_KEY;
+    if (check.held == check.database && signer && verifier &&
+        verifier->Verify(probe, signer->Sign(probe))) {
+        check.state = RegistrarCheck::OPENS;
+        if (privateHex) *privateHex = SV::String(hex.c_str());
+    }
     CryptoPP::SecureWipeBuffer(hex.data(), hex.size());
     return 0;
 }
@@ -173,7 +369,10 @@ int32_t XUserDatabase::Certify(std::vector<Record>& records, const SV::String& n
                                const SV::String& password)
 {
     // A new registration key, this administrator's copy of it, and the
-    // certificate of every user as the database holds them now.
+    // certificate of every user as the database holds them now; never for
+    // a database the installation pins to its key.
+    (void)CheckPin();
+    if (!pinned_.IsEmpty() || pinUnreadable_) return PINNED;
     SV::String priv, pub;
     if (!SigningKeys::GenerateKeyPair(priv, pub, keyBits_)) return 10;
     WipeRegistrar();

@@ -11,6 +11,7 @@
 #include "platform/win/file.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/group_folder.h"
+#include "platform/win/path.h"
 
 #include <cryptopp/hmac.h>
 #include <cryptopp/misc.h>
@@ -64,11 +65,14 @@ bool XUserDatabase::ReadKey()
     struct stat st;
     if (lstat(file.c_str(), &st) != 0) return errno == ENOENT;
     // A key others may change, or no plain file, cannot vouch for the
-    // database; one of the user's own that others may read (an older
-    // version's) is closed first.
-    if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && !Win::IsSharedFileTrusted(file.c_str()))
-        (void)Win::ShareAsFolder(file.c_str());
-    if (!Win::IsSharedFileTrusted(file.c_str())) return false;
+    // database. One of the user's own gets the rights its folder calls for
+    // first: one that others may read (an older version's) is closed, one
+    // moved into a group folder opened to the group. Root, pinning the
+    // registration, reads any that is closed to others.
+    ShareIfOwn(Win::SystemPath(file.c_str()));
+    const bool root = geteuid() == 0 && lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                      (st.st_mode & S_IRWXO) == 0;
+    if (!root && !Win::IsSharedFileTrusted(file.c_str())) return false;
     std::ifstream in(file, std::ios::binary);
     std::string line, key;
     if (!std::getline(in, line) || !KeyFromHex(line, key) || key.size() != 32) return false;

@@ -1,8 +1,10 @@
 #include "app/vexa_app.h"
 
 #include "app/about_window.h"
+#include "app/registration_pin.h"
 #include "app/single_instance.h"
 #include "app/study_table.h"
+#include "app/user_database.h"
 #include "base/persist/xerror.h"
 #include "base/version.h"
 #include "framework/app/x_app_win.h"
@@ -112,7 +114,13 @@ void VexaApp::InitXApp(const char* programFile)
     SetDefaultStudyId(kDefaultStudyId);
     if (StudyList* studies = GetStudyList()) studies->SetActiveStudy(nullptr);
     XApp::InitXApp(programFile);
-    CheckConfigFile(SV::String("vexa.pwd"));
+    // The installation's pins of user registrations, and its user database
+    // for a configuration that has none yet (with its key file, or not at
+    // all).
+    XUserDatabase::SetPinFile(RegistrationPinFile(GetProgramPath()));
+    (void)XUserDatabase::CopyFromInstallation(
+        (SV::DirEntry(SV::DirEntry(GetProgramPath()).GetPath()) + SV::DirEntry("config")).GetFull(),
+        GetConfigPath());
     // Where the user database lives is known once the framework has its
     // configuration folder; the configuration may move it before login.
     if (userDatabasePath_.IsEmpty() && !GetConfigPath().IsEmpty())

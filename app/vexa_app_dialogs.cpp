@@ -86,6 +86,41 @@ private:
 
 } // namespace
 
+// What an administrator's login says when the copy of the registration key
+// he holds does not open to the database's.
+static void TellRegistrarCheck(const XUserDatabase::RegistrarCheck& check)
+{
+    SV::String text;
+    switch (check.state) {
+    case XUserDatabase::RegistrarCheck::OTHER_KEY:
+        text = "The registration key you hold is not the key of this user registration.\n\n"
+               "Your registration key: " +
+               check.held + "\nRegistration key of the user database: " + check.database +
+               "\n\nThe user registration was made anew or changed outside the program: the "
+               "users and signing keys it certifies are not the ones its administrators "
+               "certified. Do not work under GxP with it; restore the user database and its key "
+               "file from a backup.";
+        break;
+    case XUserDatabase::RegistrarCheck::NOT_OPENED:
+        text = "Your copy of the registration key of this user registration (" + check.database +
+               ") does not open with your password: it was changed outside the program.\n\n"
+               "Until an administrator whose copy opens sets your password anew, you cannot "
+               "add, change or delete users.";
+        break;
+    case XUserDatabase::RegistrarCheck::NO_COPY:
+        text = "You hold no copy of the registration key of this user registration (" +
+               check.database +
+               ").\n\nIf you held one before, the user registration was changed outside the "
+               "program. An administrator who holds it gives you one by setting your password "
+               "anew (User Registration, Password); until then you cannot add, change or "
+               "delete users.";
+        break;
+    default:
+        return;
+    }
+    SV::ErrorBox(SV::Application::GetAppWindow(), SV::WB_OK, text).Execute();
+}
+
 // The session's signer: the logged-in user's own key, unlocked with the
 // password just checked; none while the login is off. A certified database
 // (one with a registration key; an administrator's first login certifies
@@ -115,9 +150,16 @@ static void SetSessionSigner(XRegistrationInterface& registration, const SV::Str
         SigningKeys::SetRegistry(std::make_shared<DatabaseRegistry>(path, root));
         fingerprint = SigningKeys::FingerprintOf(root);
         if (administrator) {
+            // The administrator's copy of the registration key must open to
+            // the database's: one that does not is told loudly.
             SV::String registrar;
-            if (db->UnlockRegistrationKey(login, password, registrar) == 0 && !registrar.IsEmpty())
-                XUserDatabase::SetRegistrar(login, registrar);
+            XUserDatabase::RegistrarCheck check;
+            if (db->CheckRegistrationKey(login, password, check, &registrar) == 0) {
+                if (check.state == XUserDatabase::RegistrarCheck::OPENS)
+                    XUserDatabase::SetRegistrar(login, registrar);
+                else
+                    TellRegistrarCheck(check);
+            }
             WipeAndClear(registrar);
         }
         if (XUserDatabase::HasRegistrar())
@@ -180,6 +222,11 @@ bool VexaApp::Login()
                              .GetStr());
         return false;
     }
+    // In a group folder the account's own GxP files are the group's; those
+    // of other accounts that this one cannot use are named.
+    if (SV::String advice = XUserDatabase::ShareConfiguration(folder); !advice.IsEmpty())
+        SV::WarningBox(SV::Application::GetAppWindow(), SV::WB_OK, advice.ConvertLineEnd())
+            .Execute();
     auto registration = MakeRegistration(*this, userDatabasePath_, m_resManager);
     if (registration->GetProtection() == -1) {
         registration->ErrorMessage(SV::Application::GetAppWindow(), registration->GetError());

@@ -8,7 +8,10 @@
 // from an evaluation file against writing and reading its bytes plainly,
 // and a calculated grid of 60,000 spots of two channels read from and
 // written to an evaluation file, each against reading or writing as many
-// bytes plainly.
+// bytes plainly: every file baseline, and the loader beside it, reads a
+// file that the page cache holds (warm, as reads in a loop find it), and
+// the 60,000-spot read is also timed from the disk (cold, the file dropped
+// from the cache before each read); each prints which.
 #include "bench/array_setups.h"
 #include "bench/bench_files.h"
 #include "bench/bench_util.h"
@@ -184,13 +187,15 @@ struct GridItem : XLoadData
 using VexaBench::FileGrid;
 
 // The grid, its values (calculated or not) and the file's bytes.
-void FileLabel(benchmark::State& state, const GridArray& grid, const VexaBench::StoredFile& file)
+void FileLabel(benchmark::State& state, const GridArray& grid, const VexaBench::StoredFile& file,
+               const char* cache = "warm: the file in the page cache")
 {
     const int64_t calculated = grid.CountDotsWithProperty(&GridDot::IsCalculated);
     state.SetLabel(VexaBench::SetUp()
                        .Grid(grid)
                        .Count(calculated, "calculated")
                        .Count(int64_t(file.bytes), "bytes")
+                       .Add(cache)
                        .Text());
 }
 
@@ -234,27 +239,48 @@ namespace {
 
 using VexaBench::CalculatedGrid;
 
+// What the reads of a round find: the file in the page cache (read again
+// each round, warm) or on the disk (dropped from the cache before each
+// round, not timed: cold).
+const char* CacheState(bool cold)
+{
+    return cold ? "cold: the file dropped from the page cache before each read"
+                : "warm: the file in the page cache, read again each round";
+}
+
 // Reading: the evaluation file opened and the grid read, against reading
 // the file's bytes plainly.
-void ReadBaseline(benchmark::State& state)
+void ReadBaseline(benchmark::State& state, bool cold)
 {
     auto array = CalculatedGrid();
     GridItem item(*array);
     VexaBench::StoredFile file("array_grid_bench", item);
     std::vector<uint8_t> bytes(file.bytes);
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            if (!VexaBench::DropFromCache(file.path))
+                state.SkipWithError("the cache kept the file");
+            state.ResumeTiming();
+        }
         VexaBench::ReadRaw(file.path, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
-    FileLabel(state, *array, file);
+    FileLabel(state, *array, file, CacheState(cold));
 }
 
-void ReadGrid(benchmark::State& state)
+void ReadGrid(benchmark::State& state, bool cold)
 {
     auto array = CalculatedGrid();
     GridItem item(*array);
     VexaBench::StoredFile file("array_grid_bench", item);
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            if (!VexaBench::DropFromCache(file.path))
+                state.SkipWithError("the cache kept the file");
+            state.ResumeTiming();
+        }
         auto read = std::make_unique<GridArray>();
         GridItem into(*read);
         {
@@ -269,7 +295,7 @@ void ReadGrid(benchmark::State& state)
         read.reset();
         state.ResumeTiming();
     }
-    FileLabel(state, *array, file);
+    FileLabel(state, *array, file, CacheState(cold));
 }
 
 // Writing: the grid saved to an evaluation file, against writing the same
@@ -284,7 +310,7 @@ void WriteBaseline(benchmark::State& state)
         VexaBench::WriteRaw(file.raw, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
-    FileLabel(state, *array, file);
+    FileLabel(state, *array, file, "into the page cache, not flushed");
 }
 
 void WriteGrid(benchmark::State& state)
@@ -300,7 +326,7 @@ void WriteGrid(benchmark::State& state)
         }
         w.Close();
     }
-    FileLabel(state, *array, file);
+    FileLabel(state, *array, file, "into the page cache, not flushed");
 }
 
 void Calculated(benchmark::internal::Benchmark* b)
@@ -310,7 +336,9 @@ void Calculated(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(ReadBaseline)->Name("file60k_read/baseline")->Apply(Calculated);
-BENCHMARK(ReadGrid)->Name("file60k_read/loader")->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadBaseline, warm, false)->Name("file60k_read/baseline")->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadGrid, warm, false)->Name("file60k_read/loader")->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadBaseline, cold, true)->Name("file60k_read_cold/baseline")->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadGrid, cold, true)->Name("file60k_read_cold/loader")->Apply(Calculated);
 BENCHMARK(WriteBaseline)->Name("file60k_write/baseline")->Apply(Calculated);
 BENCHMARK(WriteGrid)->Name("file60k_write/loader")->Apply(Calculated);

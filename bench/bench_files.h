@@ -69,4 +69,16 @@ inline void ReadRaw(const std::string& path, std::vector<uint8_t>& data)
     ::close(fd);
 }
 
+// The file's pages written out and dropped from the page cache, so that
+// the next read comes from the disk (false where the system keeps them).
+inline bool DropFromCache(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool dropped =
+        ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
+}
+
 } // namespace VexaBench

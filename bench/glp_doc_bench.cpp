@@ -99,6 +99,7 @@ struct Evaluation
                                  if (part) l->Registrate(GlpDocData::XID, part.get());
                              }),
                              nullptr);
+            if (e == XERR_NONE && part) e = part->ContentWritten(writer);
             if (e == XERR_NONE) e = XERROR(writer.Sign(SV::String("Vexa"), Signer()));
             const XERROR closed = XERROR(writer.Close());
             if (e == XERR_NONE) e = closed;

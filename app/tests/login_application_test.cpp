@@ -20,8 +20,14 @@
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"
 
+#include "testing/run_program.h"
+#include "testing/source_dir.h"
+#include "testing/temp_folder.h"
+#include "testing/test_installation.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -36,13 +42,14 @@ const char REG[] = "VEXA Registration";
 class App
 {
 public:
-    App() : resources("vexa510")
+    // The program file names the installation (nullptr: the test's own).
+    explicit App(const char* program = nullptr) : resources("vexa510")
     {
         SV::TestSupport::EnsureApplication();
         previous = SV::Resource::SetResManager(&resources);
         app.InitVersion();
         app.InitAppEnvironment(false);
-        app.InitXApp(nullptr);
+        app.InitXApp(program);
     }
     ~App()
     {
@@ -114,8 +121,36 @@ protected:
         SigningKeys::SetRegistry(nullptr);
         SigningKeys::SetRegistrarSigner(SV::String(), nullptr);
         XUserDatabase::ClearRegistrar();
+        XUserDatabase::SetPinFile(SV::String());
     }
 };
+
+// An installation of the test's own, in which the program's code runs.
+struct Installation
+{
+    std::string Program() const { return program; }
+    std::string Config() const { return folder / "config"; }
+    VexaTest::TempFolder folder{"installation"};
+    std::string program = VexaTest::MakeInstallation(folder.Path());
+};
+
+// The registration made anew by someone who may write the configuration
+// (tests/data/user_db_forge.py): openssl's fingerprint of the new key.
+std::string ReRoot(const std::string& path)
+{
+    const std::string pem = path + ".forger.pem";
+    const VexaTest::ProgramResult r = VexaTest::RunProgram(
+        {VexaTest::Python3(), VexaTest::SourceDir() + "/app/tests/data/user_db_forge.py", path,
+         path + ".key", "reroot", pem, "alice"});
+    EXPECT_EQ(r.exitCode, 0) << r;
+    const VexaTest::ProgramResult der = VexaTest::RunProgram(
+        {"openssl", "pkey", "-in", pem, "-pubout", "-outform", "DER", "-out", pem + ".der"});
+    EXPECT_EQ(der.exitCode, 0) << der;
+    const VexaTest::ProgramResult digest =
+        VexaTest::RunProgram({"openssl", "dgst", "-sha256", "-r", pem + ".der"});
+    EXPECT_EQ(digest.exitCode, 0) << digest;
+    return digest.output.substr(0, 64);
+}
 
 // The login unlocks the user's own signing key (made at the first login):
 // the session signs with it, the database's public half verifies it, and
@@ -314,6 +349,81 @@ TEST_F(LoginStep, UserChangesHisPasswordFromTheMenu)
     EXPECT_FALSE(p.app.Login());
     ASSERT_FALSE(a.messages.empty());
     EXPECT_EQ(a.messages.back(), "Given password is wrong.");
+}
+
+// The registration made anew outside the program: the Administrator's login
+// says loudly that the registration key he holds is not the database's,
+// naming both, and his session certifies nothing. Where the installation
+// pins the registration, nobody logs in to it.
+TEST_F(LoginStep, TheAdministratorsLoginTellsARegistrationMadeAnew)
+{
+    Installation installation;
+    Answers a;
+    App p(installation.Program().c_str());
+    MakeDatabase(p.DbPath());
+    SV::String fingerprint;
+    {
+        XUserDatabase db(REG, p.DbPath().c_str());
+        fingerprint = db.GetFingerprint();
+    }
+    const std::string forger = ReRoot(p.DbPath());
+    p.app.InitMenuBar();
+    a.Then(Login("Administrator", "administrator-secret"));
+    ASSERT_TRUE(p.app.Login());
+    const std::string told =
+        "The registration key you hold is not the key of this user registration.\n\nYour "
+        "registration key: " +
+        fingerprint.StdString() + "\nRegistration key of the user database: " + forger +
+        "\n\nThe user registration was made anew or changed outside the program: the users and "
+        "signing keys it certifies are not the ones its administrators certified. Do not work "
+        "under GxP with it; restore the user database and its key file from a backup.";
+    EXPECT_NE(std::find(a.messages.begin(), a.messages.end(), told), a.messages.end())
+        << ::testing::PrintToString(a.messages);
+    EXPECT_EQ(SigningKeys::GetRegistrarSigner(), nullptr) << "nothing is certified with it";
+    EXPECT_FALSE(XUserDatabase::HasRegistrar());
+
+    // Pinned by root, the forgery is refused before any login.
+    SV::String previous;
+    std::string problem;
+    ASSERT_TRUE(XUserDatabase::WritePin((installation.Config() + "/registration.pin").c_str(),
+                                        p.DbPath().c_str(), fingerprint, previous, problem))
+        << problem;
+    a.messages.clear();
+    EXPECT_FALSE(p.app.Login());
+    ASSERT_EQ(a.messages.size(), 1u);
+    EXPECT_NE(a.messages[0].find("its registration key is not the one this installation pins "
+                                 "for it\n\nRegistration key of the file: " +
+                                 forger + "\nPinned in " + installation.Config() +
+                                 "/registration.pin: " + fingerprint.StdString()),
+              std::string::npos)
+        << a.messages[0];
+    EXPECT_TRUE(a.Done());
+}
+
+// A first start with an empty shared configuration takes the installation's
+// user database with its key file: the users log in to it.
+TEST_F(LoginStep, AFirstStartTakesTheInstallationsDatabaseWithItsKey)
+{
+    Installation installation;
+    MakeDatabase(installation.Config() + "/vexa.pwd");
+    std::string target;
+    {
+        App before;
+        target = before.DbPath();
+    }
+    std::remove(target.c_str());
+    std::remove((target + ".key").c_str());
+    Answers a;
+    App p(installation.Program().c_str());
+    ASSERT_EQ(p.DbPath(), target);
+    EXPECT_EQ(VexaTest::ReadFile(target + ".key"),
+              VexaTest::ReadFile(installation.Config() + "/vexa.pwd.key"))
+        << "the key file comes with the database";
+    p.app.InitMenuBar();
+    a.Then(Login("alice", "through-the-looking-glass"));
+    ASSERT_TRUE(p.app.Login()) << ::testing::PrintToString(a.messages);
+    EXPECT_EQ(p.app.GetUserInfo().userName, SV::String("alice"));
+    EXPECT_TRUE(a.Done());
 }
 
 } // namespace VEXA_UNITY_ID

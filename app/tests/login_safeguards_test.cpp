@@ -119,11 +119,22 @@ TEST_F(LoginSafeguards, TheFixedAdministratorIsLockedForHalfAnHourAndUnknownName
     g_now += 30 * 60;
     EXPECT_EQ(Try("Administrator", "admin-pass"), 0);
 
+    // A clock set back does not lift the lock: it lasts its 30 minutes
+    // from the moment the clock then shows.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Try("Administrator", "guess"), 61);
+    g_now -= 24 * 3600;
+    EXPECT_EQ(Try("Administrator", "admin-pass"), 72 + 73 * D) << "the clock set back a day";
+    g_now += 30 * 60 - 2;
+    EXPECT_EQ(Try("Administrator", "admin-pass"), 72 + 73 * D);
+    g_now += 30 * 60;
+    EXPECT_EQ(Try("Administrator", "admin-pass"), 0);
+
     EXPECT_EQ(Try("nobody", "guess"), 60);
     EXPECT_EQ(Try("jdoe ", "john-pass"), 60);
     XUserDatabase db(REG, path.c_str());
     const std::string notice = db.TakeLoginNotice().StdString();
-    EXPECT_NE(notice.find("8 failed logins since the last report (2 with a name that is not a "
+    EXPECT_NE(notice.find("15 failed logins since the last report (2 with a name that is not a "
                           "user's), the last on "),
               std::string::npos)
         << notice;

@@ -311,6 +311,65 @@ TEST(StartupHandOver, WithoutItsBlockTheProgramSaysWhyAndFails)
     }
 }
 
+// Regression: with the lock held but its /dev/shm block gone (a cleaner of
+// shared memory took it), a later start waited 60 s without a window and
+// then said that Vexa "does not answer". The running instance, asked over
+// its socket, gets the files through a block made anew within seconds; one
+// that does not answer (stopped) is said to at once.
+TEST(StartupHandOver, RegressionAGoneBlockIsMadeAnewOrSaidAtOnce)
+{
+    const std::string program = ProgramPath();
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Vexa.socket";
+    const std::string block = Win::FileMappingSystemName("Vexa");
+    VexaTest::TempFolder scratch("handover-gone");
+    ASSERT_TRUE(scratch.IsValid());
+    const std::string dir = scratch.Path();
+    VexaTest::ChildGuard children;
+    const std::string firstOut = dir + "/first.log";
+    std::filesystem::remove(socket);
+    StartInGreyImageStudy();
+    const pid_t first = Start(children, program, {"-d"}, firstOut);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(60)))
+        << ReadAll(firstOut);
+    // The socket listens once the block names the main window.
+    const std::string image = dir + "/gone.tif";
+    ASSERT_TRUE(imagetest::WriteGreyTiff(image, 4, 4, 16,
+                                         [](uint32_t x, uint32_t y) { return uint16_t(x + y); }));
+
+    ASSERT_EQ(shm_unlink(block.c_str()), 0) << "the first start's block is there to be taken";
+    const auto started = Clock::now();
+    const pid_t second = Start(children, program, {"-d", image}, dir + "/second.log");
+    int status = 0;
+    ASSERT_TRUE(children.Wait(second, status, std::chrono::seconds(90)));
+    const auto took = Clock::now() - started;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir + "/second.log");
+    EXPECT_LT(took, std::chrono::seconds(15)) << "handed over, not waited out";
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(firstOut).find("open request: " + image) !=
+                                     std::string::npos; },
+                        std::chrono::seconds(20)))
+        << ReadAll(firstOut);
+
+    // Stopped, with its block gone again: the later start says so at once.
+    ASSERT_EQ(shm_unlink(block.c_str()), 0) << "the block made anew";
+    ASSERT_EQ(kill(first, SIGSTOP), 0);
+    const auto again = Clock::now();
+    const std::string thirdOut = dir + "/third.log";
+    const pid_t third = Start(children, program, {"-d", image}, thirdOut);
+    const bool ended = children.Wait(third, status, std::chrono::seconds(90));
+    kill(first, SIGCONT);
+    ASSERT_TRUE(ended);
+    EXPECT_LT(Clock::now() - again, std::chrono::seconds(15));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    const std::string said = ReadAll(thirdOut);
+    EXPECT_NE(said.find("Vexa cannot start: Vexa is running already (it holds "), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("has gone and it does not answer on " + socket), std::string::npos)
+        << said;
+    children.Stop(first, SIGTERM);
+}
+
 TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
 {
     const std::string program = ProgramPath();

@@ -1,5 +1,6 @@
 #include "app/user_database.h"
 #include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,64 @@ TEST_F(UserDatabase, CreateOnMissingFileWritesTheLayout)
     EXPECT_EQ(U32(b, 564), 604u);
     for (size_t i = 604; i < 616; ++i)
         EXPECT_EQ(b[i], 0) << "end of list at " << i;
+}
+
+// The first start of a configuration takes the installation's database
+// together with its key file, or nothing: never a sealed database without
+// its key, never a key without its database.
+TEST_F(UserDatabase, AFirstStartCopiesTheDatabaseWithItsKeyOrNothing)
+{
+    VexaTest::TempFolder installed("installed");
+    const std::string source = installed / "vexa.pwd";
+    {
+        XUserDatabase db(NAME, source.c_str());
+        ASSERT_EQ(db.Create(""), 0);
+    }
+    const std::string database = VexaTest::ReadFile(source),
+                      key = VexaTest::ReadFile(source + ".key");
+    const std::vector<unsigned char> older = MakeFile({});
+    const std::string legacy(older.begin(), older.end());
+    struct Case
+    {
+        const char* what;
+        bool installedKey;     // the installation has the key file
+        const char* targetKey; // what the target folder has as key file (nullptr: none)
+        bool targetDatabase;   // the target folder has a database
+        bool copied;
+    } cases[] = {
+        {"an empty folder", true, nullptr, false, true},
+        {"a stray key file is replaced with the database's", true, "stray", false, true},
+        {"an older version's database without a key file", false, nullptr, false, true},
+        {"no key file to go with a stray one", false, "stray", false, false},
+        {"a database is there", true, nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VexaTest::TempFolder target("target");
+        const std::string file = target / "vexa.pwd";
+        VexaTest::WriteFile(source, c.installedKey ? database : legacy);
+        if (c.installedKey)
+            VexaTest::WriteFile(source + ".key", key);
+        else
+            std::remove((source + ".key").c_str());
+        if (c.targetKey) VexaTest::WriteFile(file + ".key", c.targetKey);
+        if (c.targetDatabase) VexaTest::WriteFile(file, "mine");
+        EXPECT_EQ(
+            XUserDatabase::CopyFromInstallation(installed.Path().c_str(), target.Path().c_str()),
+            c.copied);
+        if (c.targetDatabase) {
+            EXPECT_EQ(VexaTest::ReadFile(file), "mine");
+            continue;
+        }
+        EXPECT_EQ(VexaTest::Exists(file), c.copied);
+        if (!c.copied) continue;
+        EXPECT_EQ(VexaTest::Exists(file + ".key"), c.installedKey);
+        if (c.installedKey) {
+            EXPECT_EQ(VexaTest::ReadFile(file + ".key"), key);
+        }
+        XUserDatabase db(NAME, file.c_str());
+        EXPECT_EQ(db.GetError(), 0) << "the copy opens";
+    }
 }
 
 // A fresh installation gets an empty database; an existing one stays.

@@ -289,7 +289,7 @@ ValuesEntry FormValuesEntry(int id, double f, const GridDotValues& v)
     case 60:
         return put(normalized, v.GetReference());
     case 50:
-        if (v.GetDeviation() < kReportUndefined && integrated) {
+        if (v.GetDeviation() < kReportUndefined && integrated && !v.HasNoBkgPixels()) {
             const double r = v.GetIntegralPerAreaMinusBkg();
             return std::abs(r) > 1e-10 ? put(true, std::abs(v.GetDeviation() * 100 / r))
                                        : ValuesEntry{ValuesEntry::NOT_DEFINED, 0};
@@ -706,11 +706,20 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
     for (unsigned short id : ids)
         if (XColumn* column = columns.ColumnById(id)) fits.push_back({id, column, {}, 0});
     // What the last fit on this window found stands while the spots and
-    // their texts do.
+    // their texts do, for the same text columns.
+    auto sameColumns = [&] {
+        size_t n = 0;
+        for (const Fit& fit : fits)
+            if (fit.id != 3) {
+                if (n >= kept->widest.size() || kept->widest[n].id != fit.id) return false;
+                ++n;
+            }
+        return n == kept->widest.size();
+    };
     const bool reuse = kept && device && kept->valid && kept->device == device &&
                        kept->charWidth == device->GetCharWidth() &&
                        kept->rowHeight == device->GetRowHeight() && kept->revision == revision &&
-                       kept->dots.size() == dots.size() &&
+                       sameColumns() && kept->dots.size() == dots.size() &&
                        std::equal(dots.begin(), dots.end(), kept->dots.begin());
     if (kept && device && !reuse) {
         kept->valid = false;

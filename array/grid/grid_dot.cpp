@@ -159,6 +159,11 @@ bool GridDot::HasBGDeviation() const
     return Every(m_values, [](const GridDotValues& v) { return v.HasBGDeviation(); });
 }
 
+bool GridDot::HasNoBkgPixels() const
+{
+    return !Every(m_values, [](const GridDotValues& v) { return !v.HasNoBkgPixels(); });
+}
+
 bool GridDot::HasDeviation() const
 {
     return Every(m_values, [](const GridDotValues& v) { return v.HasDeviation(); });

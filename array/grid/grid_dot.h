@@ -160,6 +160,8 @@ public:
     bool HasDeviation() const;
     bool HasNormalized() const;
     bool IsCalculated() const;
+    // Some channel's background was measured over no pixel.
+    bool HasNoBkgPixels() const;
     // The channel's bad quality; for -1 whether any channel has it.
     bool HasBadQuality(short channel) const;
 

@@ -110,7 +110,7 @@ bool GridDotValues::IsCalculated() const
 
 double GridDotValues::GetIntegralPerAreaMinusBkg() const
 {
-    if (!IsIntegrated()) return UNDEFINED;
+    if (!IsIntegrated() || HasNoBkgPixels()) return UNDEFINED;
     if (m_area == 0) return 0;
     if (WithBackground()) return (m_integral - m_background * double(m_area)) / double(m_area);
     return m_integral / double(m_area);
@@ -123,7 +123,7 @@ double GridDotValues::GetIntensity() const
 
 double GridDotValues::GetIntensityMinusBkg() const
 {
-    if (!IsIntegrated()) return UNDEFINED;
+    if (!IsIntegrated() || HasNoBkgPixels()) return UNDEFINED;
     return WithBackground() ? m_integral - double(m_area) * m_background : m_integral;
 }
 
@@ -135,7 +135,7 @@ double GridDotValues::GetMean() const
 
 double GridDotValues::GetMeanMinusBkg() const
 {
-    if (!IsIntegrated()) return UNDEFINED;
+    if (!IsIntegrated() || HasNoBkgPixels()) return UNDEFINED;
     if (m_area == 0) return 0;
     const double mean = m_integral / double(m_area);
     return WithBackground() ? mean - m_background : mean;
@@ -143,7 +143,7 @@ double GridDotValues::GetMeanMinusBkg() const
 
 double GridDotValues::GetMedianMinusBkg() const
 {
-    if (!HasMedian()) return UNDEFINED;
+    if (!HasMedian() || HasNoBkgPixels()) return UNDEFINED;
     return HasBackground() ? m_median - m_background : m_median;
 }
 
@@ -151,6 +151,7 @@ double GridDotValues::GetDeviationPerMean() const
 {
     if (!HasDeviation() || !IsIntegrated()) return UNDEFINED;
     const double m = GetIntegralPerAreaMinusBkg();
+    if (!IsDefined(m)) return UNDEFINED;
     return std::fabs(m) > kZero ? std::fabs(m_deviation / m) : UNDEFINED;
 }
 

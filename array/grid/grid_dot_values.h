@@ -104,7 +104,9 @@ public:
 
     bool HasMedian() const { return m_median < UNDEFINED; }
     bool HasFGDeviation() const { return m_fgDeviation < UNDEFINED; }
-    bool HasBGDeviation() const { return m_bgDeviation < UNDEFINED; }
+    // A background measured over no pixel has no deviation either, and is
+    // complete as it is.
+    bool HasBGDeviation() const { return m_bgDeviation < UNDEFINED || HasNoBkgPixels(); }
     bool HasReference() const { return m_reference < UNDEFINED; }
     bool HasNormalized() const { return m_normalized < UNDEFINED; }
     bool HasDeviation() const { return m_deviation < UNDEFINED; }
@@ -113,6 +115,10 @@ public:
     // the image): an empty measurement, which has no value of its own and
     // takes no part in a background, a reference or a normalisation.
     bool HasNoPixels() const { return IsIntegrated() && m_area <= 0; }
+    // A background measured over no pixel (a ring or area that lies wholly
+    // under other spots or outside the image): measured, but no value. It
+    // reads 1e100 (not defined), and so do the values corrected by it.
+    bool HasNoBkgPixels() const { return HasBackground() && m_background >= UNDEFINED; }
     // Integrated with background, and both deviations, the dot deviation and
     // the normalised value defined.
     bool IsCalculated() const;
@@ -162,9 +168,16 @@ public:
         return (m_quality & QUALITY_RATED) != 0 && (m_quality & QUALITY_MANUAL_OK) == 0;
     }
 
-    // Derived values (I integral, B background per pixel, A area).
-    double GetIntegralBkg() const { return double(m_area) * m_background; }
-    double GetIntegralMinusBkg() const { return m_integral - double(m_area) * m_background; }
+    // Derived values (I integral, B background per pixel, A area); those
+    // of a background of no pixel are not defined (1e100).
+    double GetIntegralBkg() const
+    {
+        return HasNoBkgPixels() ? UNDEFINED : double(m_area) * m_background;
+    }
+    double GetIntegralMinusBkg() const
+    {
+        return HasNoBkgPixels() ? UNDEFINED : m_integral - double(m_area) * m_background;
+    }
     // I / A without a test of A.
     double GetIntegralPerArea() const { return m_integral / double(m_area); }
     double GetIntegralPerAreaMinusBkg() const;

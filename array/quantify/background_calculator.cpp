@@ -425,7 +425,11 @@ int32_t ImageBkgCalculator::SetFromArea(GridRefEntry* entry, GridDot* dot,
         area.SetMedianWanted(valueMode == 1);
         if (raw) area.SetActivityLine(raw->GetActivityLine());
         ProcessCalcArea(area, c);
-        const double value = AreaValue(area, valueMode), deviation = area.GetDeviation();
+        // An area of no pixel (under other spots or off the image) measures
+        // no background: not defined, rather than a background of 0.
+        const bool none = area.GetCount() <= 0;
+        const double value = none ? GridDotValues::UNDEFINED : AreaValue(area, valueMode);
+        const double deviation = none ? GridDotValues::UNDEFINED : area.GetDeviation();
         if (dot) {
             GridDotValues& v = dot->GetValues(c);
             v.SetBackground(value);

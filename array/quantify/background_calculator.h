@@ -16,6 +16,10 @@
 // Decisions kept in this file:
 // - Mode 3 whose regions hold no pixel clears the background (background 0,
 //   deviation 1e100, flag cleared), as mode 1 does without background spots.
+// - An image area of modes 4, 5 and 7 that holds no pixel (a ring wholly
+//   under the neighbours' circles or off the image) measures a background
+//   of no pixel: flag set, background and deviation 1e100
+//   (GridDotValues::HasNoBkgPixels), never a background of 0.
 // - Mode 2 with "Range" 1 builds its list of background spots per spotting
 //   matrix for blocks outside nested field matrices, as mode 1 groups them;
 //   a grid without nested field matrices would otherwise get no list.

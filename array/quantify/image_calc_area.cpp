@@ -336,12 +336,14 @@ void ImageCalcLineBuffer::ProcessRun(const PixelRun& run)
             const size_t first = m_levels.size();
             m_levels.resize(first + size_t(run.count));
             uint16_t* out = m_levels.data() + first;
-            run.ForEachLevel([&](int32_t level) {
+            // These walks too are inlined whole: moments forced into them
+            // makes them too large to be inlined of their own accord.
+            run.ForEachLevel([&](int32_t level) __attribute__((always_inline)) {
                 moments(level);
                 *out++ = uint16_t(level);
             });
         } else if (m_medianWanted) {
-            run.ForEachLevel([&](int32_t level) {
+            run.ForEachLevel([&](int32_t level) __attribute__((always_inline)) {
                 moments(level);
                 m_values.push_back(table[level]);
             });

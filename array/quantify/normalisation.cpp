@@ -165,9 +165,12 @@ double GridDotDataNormalizer::GetNormalized(const GridDot& dot, short channel) c
 {
     const Slot slot = (*this)[channel];
     if (!slot || !dot.IsIntegrated(channel)) return GridDotValues::UNDEFINED;
-    // No pixels, no value to normalise; the mark keeps the spot complete, so
-    // that a full calculation does not normalise it again.
-    if (dot.GetValues(channel).HasNoPixels()) return GridDotValues::NOT_FORMED;
+    // No pixels, no value to normalise (of the spot, or of a background its
+    // signal is corrected by); the mark keeps the spot complete, so that a
+    // full calculation does not normalise it again.
+    const GridDotValues& v = dot.GetValues(channel);
+    if (v.HasNoPixels() || (v.HasNoBkgPixels() && !GridDotValues::IsDefined((v.*d->m_value)())))
+        return GridDotValues::NOT_FORMED;
     return slot->GetNormalized(dot, d->m_value, channel);
 }
 
@@ -175,6 +178,7 @@ double GridDotDataNormalizer::GetBkgNormalized(const GridDot& dot, short channel
 {
     const Slot slot = (*this)[channel];
     if (!slot) return 0;
+    if (dot.GetValues(channel).HasNoBkgPixels()) return GridDotValues::UNDEFINED;
     return slot->GetNormalized(dot, d->m_background, channel);
 }
 
@@ -216,16 +220,22 @@ void Normalizator::CalcEntry(GridRefEntry&, XProgress*) {}
 bool Normalizator::HasNoPixels(const GridDot& dot) const
 {
     const short n = std::min(dot.GetChannels(), m_channels);
-    for (short c = 0; c < n; ++c)
-        if (dot.GetValues(c).HasNoPixels()) return true;
+    for (short c = 0; c < n; ++c) {
+        const GridDotValues& v = dot.GetValues(c);
+        if (v.HasNoPixels() || (v.HasNoBkgPixels() && !GridDotValues::IsDefined(ValueOf(dot, c))))
+            return true;
+    }
     return false;
 }
 
 bool Normalizator::IsComplete(const GridDot& dot) const
 {
     if (!dot.IsIntegrated() || dot.GetChannels() < m_channels) return false;
+    // A signal corrected by a background of no pixel is no value, but the
+    // spot is measured: it is left out, as a spot of no pixel is.
     for (short c = 0; c < m_channels; ++c)
-        if (!GridDotValues::IsDefined(ValueOf(dot, c))) return false;
+        if (!GridDotValues::IsDefined(ValueOf(dot, c)) && !dot.GetValues(c).HasNoBkgPixels())
+            return false;
     return true;
 }
 

@@ -194,8 +194,9 @@ public:
 protected:
     // The spot is integrated and its value defined in every channel.
     bool IsComplete(const GridDot& dot) const;
-    // Some channel of the spot was integrated over no pixel: it takes no
-    // part in the reference of its entry.
+    // Some channel of the spot was integrated over no pixel, or its signal
+    // is corrected by a background of no pixel: it takes no part in the
+    // reference of its entry.
     bool HasNoPixels(const GridDot& dot) const;
     double ValueOf(const GridDot& dot, short channel) const
     {
@@ -273,6 +274,12 @@ public:
 //   let the likelihood fall without bound along the ray t · (a, b)): f
 //   must rise by more than 1e-3 when every parameter is doubled and when
 //   it is halved, else the code is VSN_RUNAWAY.
+// - A fit from the own start (offsets 0, scales 1 / IQR) that runs away
+//   is tried again from each channel's robust scale and offset (b = 1 /
+//   mad, a = -median / mad, R's mad): the likelihood may have a minimum
+//   inside that the own start misses. The second fit counts when it ends
+//   on such a minimum below where the first one stopped; otherwise the code
+//   is VSN_RUNAWAY (or the second fit's failing code).
 class ReferenceDotsVarianceStabilisation : public ReferenceDotsNormalizator
 {
 public:

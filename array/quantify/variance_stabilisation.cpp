@@ -27,6 +27,150 @@ constexpr double VSN_TIGHT_FACTR = 1.0;
 // at a point that counts as its minimum.
 constexpr double VSN_RAY_RISE = 1e-3;
 
+// The factor that makes the median absolute deviation estimate a normal
+// distribution's deviation (R's mad).
+constexpr double VSN_MAD_CONSTANT = 1.4826;
+
+// One start of the fit: the start vector, the parameter scales and the
+// bounds of the scales (the offsets are unbounded).
+struct VsnStart
+{
+    std::vector<double> x0, parscale, lower;
+    std::vector<int32_t> nbd;
+};
+
+// Offsets 0 and scales 1 / IQR per channel, the normalisation's own start;
+// false when a channel's values give no finite positive scale.
+bool QuartileStart(const std::vector<double>& y, uint32_t dots, int C, VsnStart& start)
+{
+    const int n = 2 * C;
+    start.x0.assign(size_t(n), 0.0);
+    start.parscale.assign(size_t(n), 1.0);
+    start.lower.assign(size_t(n), -1e100);
+    start.nbd.assign(size_t(n), 0);
+    for (int c = 0; c < C; ++c) {
+        const double probs[2] = {0.25, 0.75};
+        double q[2] = {0, 0};
+        R_quantile(q, probs, 2, y.data() + c, int(dots), C);
+        const double b0 = 1 / (q[1] - q[0]);
+        if (!std::isfinite(b0) || b0 <= 0) return false;
+        start.x0[size_t(C + c)] = b0;
+        start.parscale[size_t(C + c)] = b0;
+        start.lower[size_t(C + c)] = b0 / 1e8;
+        start.nbd[size_t(C + c)] = 1;
+    }
+    return true;
+}
+
+// Each channel's robust scale and offset, as R's mad and median give them:
+// b = 1 / mad, a = -median / mad, so that the channels' bulk starts at the
+// same place of the transform. False when a channel's mad is 0.
+bool RobustStart(const std::vector<double>& y, uint32_t dots, int C, VsnStart& start)
+{
+    const int n = 2 * C;
+    start.x0.assign(size_t(n), 0.0);
+    start.parscale.assign(size_t(n), 1.0);
+    start.lower.assign(size_t(n), -1e100);
+    start.nbd.assign(size_t(n), 0);
+    std::vector<double> deviations(dots);
+    for (int c = 0; c < C; ++c) {
+        const double half = 0.5;
+        double median = 0, mad = 0;
+        R_quantile(&median, &half, 1, y.data() + c, int(dots), C);
+        for (uint32_t k = 0; k < dots; ++k)
+            deviations[k] = std::fabs(y[size_t(k) * size_t(C) + size_t(c)] - median);
+        R_quantile(&mad, &half, 1, deviations.data(), int(dots), 1);
+        const double b = 1 / (VSN_MAD_CONSTANT * mad);
+        if (!std::isfinite(b) || b <= 0 || !std::isfinite(median)) return false;
+        start.x0[size_t(c)] = -median * b;
+        start.x0[size_t(C + c)] = b;
+        start.parscale[size_t(C + c)] = b;
+        start.lower[size_t(C + c)] = b / 1e8;
+        start.nbd[size_t(C + c)] = 1;
+    }
+    return true;
+}
+
+// The rounds of the minimiser from a start, at most ten (as
+// normalisation.h describes them); x ends on their last point. The final
+// result code.
+int32_t Rounds(optim_param& param, const VsnStart& start, std::vector<double>& x,
+               XProgress* progress, int32_t* rounds, double factr)
+{
+    const int n = param.n;
+    param.x0 = const_cast<double*>(start.x0.data());
+    param.parscale = const_cast<double*>(start.parscale.data());
+    param.lower = const_cast<double*>(start.lower.data());
+    param.nbd = const_cast<int32_t*>(start.nbd.data());
+    param.maxit = VSN_ROUND_STEPS;
+    param.fail = 0;
+    param.factr = factr;
+    param.progress = nullptr;
+    x = start.x0;
+    if (progress) {
+        progress->SetMaximum(VSN_ROUND_STEPS * VSN_ROUNDS);
+        progress->SetValue(0);
+        param.progress = progress;
+    }
+    // A round that ends on its tolerance may still lie far short of the
+    // minimum: along a long flat valley one step lowers f by less than
+    // factr · eps relative while the floor is still far, and a later round
+    // from the same point, with a fresh memory, stops there again. So once a
+    // round lowers f by no more than that tolerance, the later rounds search
+    // with a tight one, and the fit is done when a tight round no longer
+    // lowers f by more than the first tolerance. A tight round that fails
+    // (an abnormal line search where rounding hides any further descent)
+    // ends the fit on the minimiser's last good point, or on the point the
+    // round started from when that is better.
+    const double tolerance = factr * std::numeric_limits<double>::epsilon();
+    double before = std::numeric_limits<double>::infinity();
+    bool tight = false;
+    std::vector<double> from(x);
+    for (int round = 1; round <= VSN_ROUNDS; ++round) {
+        if (rounds) *rounds = round;
+        from = x;
+        r_optim(n, x.data(), &param, "L-BFGS-B");
+        if (progress && !progress->Progress(VSN_ROUND_STEPS * round)) {
+            param.fail = -1;
+            break;
+        }
+        if (tight && param.fail != 0 && param.fail != 1) {
+            const bool kept =
+                std::isfinite(param.value) && param.value <= before &&
+                std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
+            if (!kept) x = from;
+            param.fail = 0;
+            break;
+        }
+        if (param.fail == 0) {
+            const double after = param.value;
+            const bool progressed =
+                !std::isfinite(before) ||
+                before - after > tolerance * std::max({std::fabs(before), std::fabs(after), 1.0});
+            before = std::min(before, after);
+            if (progressed) continue;
+            if (tight) break;
+            tight = true;
+            param.factr = std::min(factr, VSN_TIGHT_FACTR);
+            continue;
+        }
+        if (param.fail == 1) {
+            param.maxit *= 2;
+            before = param.value;
+            continue;
+        }
+        if (param.fail != 52) break;
+        // Restart near the start vector.
+        const double mean = 0.0, sd = 0.01;
+        r_random_2(&mean, 1, &sd, 1, x.data(), n, 10);
+        for (int i = 0; i < n; ++i)
+            x[size_t(i)] = start.x0[size_t(i)] + start.parscale[size_t(i)] * x[size_t(i)];
+        before = std::numeric_limits<double>::infinity();
+    }
+    param.progress = nullptr;
+    return param.fail;
+}
+
 } // namespace
 
 bool ReferenceDotsVarianceStabilisation::IsMinimumAlongItsRay(const std::vector<double>& x,
@@ -125,39 +269,21 @@ bool ReferenceDotsVarianceStabilisation::Fit(const double* data, uint32_t dots, 
     const int C = channels;
     const int n = 2 * C;
     const size_t values = size_t(dots) * size_t(C);
-    std::vector<double> x0(size_t(n), 0.0), ndeps(size_t(n), 0.001), parscale(size_t(n), 1.0);
-    std::vector<double> lower(size_t(n), -1e100), upper(size_t(n), 1e100);
-    std::vector<int32_t> nbd(size_t(n), 0);
     std::vector<double> y(data, data + values), h(values), z(values), r(values);
-    for (int c = 0; c < C; ++c) {
-        const double probs[2] = {0.25, 0.75};
-        double q[2] = {0, 0};
-        R_quantile(q, probs, 2, y.data() + c, int(dots), C);
-        const double b0 = 1 / (q[1] - q[0]);
-        if (!std::isfinite(b0) || b0 <= 0) return false;
-        x0[size_t(C + c)] = b0;
-        parscale[size_t(C + c)] = b0;
-        lower[size_t(C + c)] = b0 / 1e8;
-        nbd[size_t(C + c)] = 1;
-    }
+    VsnStart own;
+    if (!QuartileStart(y, dots, C, own)) return false;
+    std::vector<double> ndeps(size_t(n), 0.001), upper(size_t(n), 1e100);
     optim_param param;
     param.n = n;
-    param.x0 = x0.data();
     param.fn = &Objective;
     param.gr = &Gradient;
     param.ndeps = ndeps.data();
     param.fnscale = 1.0;
-    param.parscale = parscale.data();
     param.usebounds = 1;
-    param.lower = lower.data();
     param.upper = upper.data();
-    param.nbd = nbd.data();
-    param.maxit = 4000;
     param.trace = 0;
-    param.fail = 0;
     param.report = 10;
     param.lmm = 5;
-    param.factr = factr;
     param.pgtol = 0.0;
     param.data = y.data();
     param.dots = dots;
@@ -166,79 +292,41 @@ bool ReferenceDotsVarianceStabilisation::Fit(const double* data, uint32_t dots, 
     param.work_z = z.data();
     param.work_r = r.data();
     param.sum_squares = 0;
-    std::vector<double> x(x0);
-    if (progress) {
-        progress->SetMaximum(VSN_ROUND_STEPS * VSN_ROUNDS);
-        progress->SetValue(0);
-        param.progress = progress;
-    }
-    // A round that ends on its tolerance may still lie far short of the
-    // minimum: along a long flat valley one step lowers f by less than
-    // factr · eps relative while the floor is still far, and a later round
-    // from the same point, with a fresh memory, stops there again. So once a
-    // round lowers f by no more than that tolerance, the later rounds search
-    // with a tight one, and the fit is done when a tight round no longer
-    // lowers f by more than the first tolerance. A tight round that fails
-    // (an abnormal line search where rounding hides any further descent)
-    // ends the fit on the minimiser's last good point, or on the point the
-    // round started from when that is better.
-    const double tolerance = factr * std::numeric_limits<double>::epsilon();
-    double before = std::numeric_limits<double>::infinity();
-    bool tight = false;
-    std::vector<double> start(x);
-    for (int round = 1; round <= VSN_ROUNDS; ++round) {
-        if (rounds) *rounds = round;
-        start = x;
-        r_optim(n, x.data(), &param, "L-BFGS-B");
-        if (progress && !progress->Progress(VSN_ROUND_STEPS * round)) {
-            param.fail = -1;
-            break;
+
+    // The fit's end: finite, positive scales, a finite objective (its value
+    // in f), the work arrays holding the point.
+    const auto finite = [&](const std::vector<double>& x, double& f) {
+        for (int c = 0; c < C; ++c) {
+            const double a = x[size_t(c)], b = x[size_t(C + c)];
+            if (!std::isfinite(a) || !std::isfinite(b) || b <= 0) return false;
         }
-        if (tight && param.fail != 0 && param.fail != 1) {
-            const bool kept =
-                std::isfinite(param.value) && param.value <= before &&
-                std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
-            if (!kept) x = start;
-            param.fail = 0;
-            break;
-        }
-        if (param.fail == 0) {
-            const double after = param.value;
-            const bool progressed =
-                !std::isfinite(before) ||
-                before - after > tolerance * std::max({std::fabs(before), std::fabs(after), 1.0});
-            before = std::min(before, after);
-            if (progressed) continue;
-            if (tight) break;
-            tight = true;
-            param.factr = std::min(factr, VSN_TIGHT_FACTR);
-            continue;
-        }
-        if (param.fail == 1) {
-            param.maxit *= 2;
-            before = param.value;
-            continue;
-        }
-        if (param.fail != 52) break;
-        // Restart near the start vector.
-        const double mean = 0.0, sd = 0.01;
-        r_random_2(&mean, 1, &sd, 1, x.data(), n, 10);
-        for (int i = 0; i < n; ++i)
-            x[size_t(i)] = x0[size_t(i)] + parscale[size_t(i)] * x[size_t(i)];
-        before = std::numeric_limits<double>::infinity();
-    }
-    if (code) *code = param.fail;
-    if (param.fail != 0) return false;
-    for (int c = 0; c < C; ++c) {
-        const double a = x[size_t(c)], b = x[size_t(C + c)];
-        if (!std::isfinite(a) || !std::isfinite(b) || b <= 0) return false;
-    }
-    param.progress = nullptr;
-    const double f = Objective(n, x.data(), &param);
-    if (!std::isfinite(f)) return false;
+        f = Objective(n, x.data(), &param);
+        return std::isfinite(f);
+    };
+    std::vector<double> x;
+    int32_t fail = Rounds(param, own, x, progress, rounds, factr);
+    if (code) *code = fail;
+    if (fail != 0) return false;
+    double f = 0;
+    if (!finite(x, f)) return false;
     if (!IsMinimumAlongItsRay(x, f, &param)) {
+        // The own start ran away along the ray t · (a, b); the likelihood
+        // may still have a minimum inside, which a start from the data's
+        // own scale and offset reaches. Its fit counts when it is such a
+        // minimum and lies below where the first run stopped.
         if (code) *code = VSN_RUNAWAY;
-        return false;
+        VsnStart robust;
+        if (!RobustStart(y, dots, C, robust)) return false;
+        std::vector<double> again;
+        fail = Rounds(param, robust, again, progress, rounds, factr);
+        double g = 0;
+        if (fail != 0) {
+            if (code) *code = fail;
+            return false;
+        }
+        if (!finite(again, g) || !(g < f) || !IsMinimumAlongItsRay(again, g, &param)) return false;
+        if (code) *code = 0;
+        x = std::move(again);
     }
     offsets.assign(x.begin(), x.begin() + C);
     scales.assign(x.begin() + C, x.end());

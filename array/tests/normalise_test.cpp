@@ -379,6 +379,7 @@ struct VsnSet
     uint32_t N = 0;
     std::vector<double> y, truth, x, x10;
     double f = 0, f10 = 0;
+    double own = 0; // where the fit from the own start ended
 };
 
 std::vector<VsnSet> VsnSets(const std::string& fixture = "vsn_reference.txt")
@@ -407,6 +408,8 @@ std::vector<VsnSet> VsnSets(const std::string& fixture = "vsn_reference.txt")
             sets.back().f10 = v[0];
         } else if (row[0] == "X10") {
             sets.back().x10 = v;
+        } else if (row[0] == "P") {
+            sets.back().own = v[0];
         }
     }
     return sets;
@@ -538,6 +541,47 @@ TEST(VarianceStabilisation, FitReachesTheTightMinimum)
         x.insert(x.end(), b.begin(), b.end());
         VsnRecord rec(s);
         EXPECT_NEAR(rec.F(x), s.f, 1e-6 * std::fabs(s.f)) << what;
+        double worst = 0;
+        for (uint32_t k = 0; k < s.N; ++k)
+            for (short c = 0; c < s.C; ++c) {
+                const double y = s.y[k * size_t(s.C) + size_t(c)];
+                const double ours = std::asinh(a[size_t(c)] + b[size_t(c)] * y);
+                const double theirs = std::asinh(s.x[size_t(c)] + s.x[size_t(s.C + c)] * y);
+                worst = std::max(worst, std::fabs(ours - theirs));
+            }
+        EXPECT_LE(worst, 1e-4) << "transformed values, " << what;
+    }
+}
+
+TEST(VarianceStabilisation, ARunawayFromItsOwnStartIsFittedAgainFromTheData)
+{
+    // Regression: on sets whose objective has an interior minimum, L-BFGS-B
+    // from the fit's own start (offsets 0, scales 1 / IQR) ran away along
+    // the ray t · (a, b) and the entry was refused with VSN_RUNAWAY. On five
+    // such sets (vsn_restart.R: 3 and 4 channels, 64 to 250 spots, normal,
+    // t3 and outlier errors; R's own-start fit ends at P, above the
+    // minimum) the fit tries again from each channel's robust scale and
+    // offset and ends on the minimum R reaches from that start: f within
+    // 1e-6 relative, every transformed value arsinh(a_c + b_c y) within
+    // 1e-4.
+    const std::vector<VsnSet> sets = VsnSets("vsn_restart.txt");
+    ASSERT_EQ(sets.size(), 5u);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const VsnSet& s = sets[i];
+        const std::string what = "set " + std::to_string(i + 1) + ", C " + std::to_string(s.C) +
+                                 " N " + std::to_string(s.N);
+        std::vector<double> a, b;
+        int32_t code = -5;
+        ASSERT_TRUE(
+            ReferenceDotsVarianceStabilisation::Fit(s.y.data(), s.N, s.C, nullptr, a, b, &code))
+            << what << ", code " << code;
+        EXPECT_EQ(code, 0) << what;
+        std::vector<double> x(a);
+        x.insert(x.end(), b.begin(), b.end());
+        VsnRecord rec(s);
+        const double f = rec.F(x);
+        EXPECT_NEAR(f, s.f, 1e-6 * std::fabs(s.f)) << what;
+        EXPECT_LT(f, s.own) << "below where the own start ran away, " << what;
         double worst = 0;
         for (uint32_t k = 0; k < s.N; ++k)
             for (short c = 0; c < s.C; ++c) {

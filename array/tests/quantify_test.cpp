@@ -753,6 +753,76 @@ TEST_F(Background, LocalPixelSetsAgainstNumpyMasks)
     }
 }
 
+// Regression: an area of no pixels gave a background of 0 on every spot
+// without a word: mode 5 with spots of radius 40 laid 20 pixels apart on a
+// 110 x 80 image (the neighbours' circles cover every ring, and what is left
+// of it lies off the image) or of the largest radius, 16383; modes 4 and 7
+// there alike. A background measured over no pixel is no value: marked
+// (background and deviation 1e100), the values corrected by it not
+// defined, a signal corrected by it not normalised (its value "cannot be
+// formed", as an empty spot's), an uncorrected one normalised; and the spot
+// counts as calculated, so that a full calculation does not measure it
+// again.
+TEST_F(Quantify, ABackgroundOverNoPixelIsNoValue)
+{
+    GrayScaleData image;
+    Load(image, 110, 80, std::vector<uint16_t>(size_t(110) * 80, 500));
+    const struct
+    {
+        const char* what;
+        double radius;
+        short mode, rows, cols;
+    } cases[] = {
+        {"ring, radius 40", 40, 5, 3, 3},
+        {"ring, radius 16383", 16383, 5, 1, 2},
+        {"outside the spots, radius 40", 40, 4, 3, 3},
+        {"block ring, radius 40", 40, 7, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto grid = Blocks(1, 1, c.rows, c.cols, c.radius, LRect(25, 10, 84, 69));
+        BackgroundParameter p = grid->GetBackgroundParameter();
+        p.SetMode(BackgroundParameter::Mode(c.mode));
+        auto local = p.GetBkgByLocalParameter();
+        local.SetInflate(0);
+        local.SetWidth(3);
+        p.SetBkgByLocalParameter(local);
+        grid->SetBackgroundParameter(p);
+        NormalisationParameter np = grid->GetNormalisationParameter();
+        np.SetMethod(NormalisationParameter::METHOD_NONE);
+        grid->SetNormalisationParameter(np);
+        ASSERT_EQ(SingleImageAllCalculator(image, *grid, nullptr, false).Calculate(), 1);
+        const int32_t n = grid->GetEntryCount(3, 0);
+        ASSERT_EQ(n, c.rows * c.cols);
+        for (GridDot* d : Dots(*grid)) {
+            const GridDotValues& v = d->GetValues(0);
+            ASSERT_TRUE(v.HasBackground());
+            EXPECT_TRUE(v.HasNoBkgPixels()) << "background " << v.GetBackground();
+            EXPECT_EQ(v.GetBackground(), GridDotValues::UNDEFINED);
+            EXPECT_EQ(v.GetBGDeviation(), GridDotValues::UNDEFINED);
+            EXPECT_TRUE(v.HasBGDeviation()) << "complete as it is";
+            EXPECT_GT(v.GetArea(), 0) << "the spot itself has pixels";
+            for (double corrected :
+                 {v.GetMeanMinusBkg(), v.GetIntegralMinusBkg(), v.GetIntegralPerAreaMinusBkg(),
+                  v.GetIntensityMinusBkg(), v.GetMedianMinusBkg(), v.GetIntegralBkg()})
+                EXPECT_EQ(corrected, GridDotValues::UNDEFINED);
+            EXPECT_EQ(v.GetNormalized(), GridDotValues::NOT_FORMED) << "Mean-Bkg, no value";
+            EXPECT_EQ(v.GetMean(), 500);
+            EXPECT_TRUE(d->HasNoBkgPixels());
+        }
+        EXPECT_EQ(grid->CountDotsWithProperty(&GridDot::IsCalculated), n);
+        EXPECT_EQ(grid->CountDotsWithProperty(&GridDot::HasNoBkgPixels), n);
+
+        // The signal "Mean" does not use the background: normalised.
+        np.SetElemental(1);
+        grid->SetNormalisationParameter(np);
+        grid->ClearDotValues(&GridDot::ClearNormalized, true);
+        ASSERT_EQ(SingleImageAllCalculator(image, *grid, nullptr, false).Calculate(), 1);
+        for (GridDot* d : Dots(*grid))
+            EXPECT_EQ(d->GetValues(0).GetNormalized(), 500);
+    }
+}
+
 // ------------------------------------------------------------ dot deviation
 
 TEST_F(Quantify, DotDeviationOfARampAndTheHomogeneityMark)

@@ -85,6 +85,13 @@ SV::String GetXWarningMessage(XWARNING code, const char* name, const char* extra
 // Shows text in the modal error box and waits for it to close.
 void ShowErrorMessage(const char* text);
 
+// A layer above may add a paragraph to the shown text of an error about a
+// file (how to trust the key of a signature, say): the hint gets the code
+// and the file's name and gives an empty text when it has nothing to add.
+// Null removes it.
+using XErrorHint = SV::String (*)(XERROR code, const char* name);
+void SetXErrorHint(XErrorHint hint);
+
 // Shows the text of code; codes 0, 2 and 3 show nothing. The two are the same.
 void ShowXErrorMessage(XERROR code, const char* name);
 void XErrorMessage(XERROR code, const char* name);

@@ -19,7 +19,14 @@ SV::Window* Parent()
     return w && w->IsVisible() ? w : nullptr;
 }
 
+XErrorHint g_hint = nullptr;
+
 } // namespace
+
+void SetXErrorHint(XErrorHint hint)
+{
+    g_hint = hint;
+}
 
 void ShowErrorMessage(const char* text)
 {
@@ -53,7 +60,15 @@ void ShowXErrorMessage(XERROR code, const char* name)
     default:
         break;
     }
-    ShowErrorMessage(GetXErrorMessage(code, name).GetStr());
+    SV::String text = GetXErrorMessage(code, name);
+    if (g_hint) {
+        SV::String hint = g_hint(code, name);
+        if (!hint.IsEmpty()) {
+            hint.ConvertLineEnd();
+            text += SV::String("\n\n") + hint;
+        }
+    }
+    ShowErrorMessage(text.GetStr());
 }
 
 void XErrorMessage(XERROR code, const char* name)

@@ -370,6 +370,7 @@ XERROR XApp::SaveTempData(XData* data)
         if (!data->IsNewData() && !data->GetFullName().Equals(data->GetRawDataName()))
             writer.SetOldFile(data->GetFullName());
         result = writer.Write(data);
+        if (result == XERR_NONE) result = data->ContentWritten(writer);
         if (result == XERR_NONE && key.signer) result = XERROR(writer.Sign(key.name, *key.signer));
         if (result != XERR_NONE && writer.IsOK()) writer.SetError(result, data->GetTempName());
         int closed = writer.Close();

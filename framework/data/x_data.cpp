@@ -592,6 +592,13 @@ bool XData::WantsUserSignature() const
     return false;
 }
 
+XERROR XData::ContentWritten(XLoader& loader)
+{
+    for (XDocData* p : std::vector<XDocData*>(m_parts))
+        if (const XERROR e = p->ContentWritten(loader)) return e;
+    return XERR_NONE;
+}
+
 void XData::FileWritten(const SV::String& file, XERROR result)
 {
     for (XDocData* p : std::vector<XDocData*>(m_parts))

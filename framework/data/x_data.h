@@ -28,6 +28,7 @@ class XDocData;
 class XDocWin;
 class XEditor;
 class XFileDialog;
+class XLoader;
 struct XWindowPos;
 
 namespace SV {
@@ -146,6 +147,11 @@ public:
     void ApplyStudy(const Study* study);
     // True when a part wrote the trail text of the change.
     bool TrailChanges(AuditTrailInfo& info, SV::Window* parent);
+    // Once the loader writing the evaluation (a save or the autosave) has
+    // written every part, before it signs the file: every part may bind what
+    // it writes to the content as written (XDocData::ContentWritten); the
+    // first error, with the loader's error set.
+    XERROR ContentWritten(XLoader& loader);
     // Tells every part that the loader writing the evaluation to `file`
     // (saving or the autosave) has closed it with that result
     // (XDocData::FileWritten).

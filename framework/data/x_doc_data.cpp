@@ -22,6 +22,11 @@ bool XDocData::TrailChanges(AuditTrailInfo&, SV::Window*)
     return false;
 }
 
+XERROR XDocData::ContentWritten(XLoader&)
+{
+    return XERR_NONE;
+}
+
 void XDocData::FileWritten(const SV::String&, XERROR) {}
 
 void XDocData::AddProperties(PropertyList&, XData::PROPERTY) const {}

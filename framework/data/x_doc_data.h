@@ -11,6 +11,7 @@ class AuditTrailInfo;
 class ParameterSet;
 class PropertyList;
 class XAppExtension;
+class XLoader;
 
 namespace SV {
 class Window;
@@ -40,6 +41,13 @@ public:
     virtual void GetParameter(ParameterSet& set) const;
     // True when this part wrote the trail text of the change.
     virtual bool TrailChanges(AuditTrailInfo& info, SV::Window* parent);
+    // Once the loader writing the evaluation (a save or an automatic copy)
+    // has written every part, before it signs the file: a part that binds
+    // what it wrote to the content of the whole file reads it through the
+    // loader here and may write over bytes of its own it wrote before
+    // (keeping their length). The error, with the loader's error set; none
+    // in the base.
+    virtual XERROR ContentWritten(XLoader& loader);
     // Once the loader that wrote the evaluation (a save or an automatic
     // copy) has closed its file: `file` is the file written, `result` the
     // writing's result, 0 when the file now holds what was written. A part

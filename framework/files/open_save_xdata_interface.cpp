@@ -398,8 +398,12 @@ XERROR OpenSaveXDataInterface::LoadMaster(XData* data, const SV::String& file,
             m_chosenEvaluation = chosen;
             data->SetDataName(chosen);
             XERROR error = accessFile(chosen, access);
-            if (error != XERR_NONE) return error;
-            return LoadEvaluation(data, chosen, NO_STUDY, 0);
+            if (error == XERR_NONE) error = LoadEvaluation(data, chosen, NO_STUDY, 0);
+            // The message of a failure names the evaluation chosen, not the
+            // image the user opened (unless a part named a file of its own).
+            if (error != XERR_NONE && app->GetLoadErrorFile().IsEmpty())
+                app->SetLoadErrorFile(chosen);
+            return error;
         }
         if (result != 1) return XERR_ABORTED;
     }

@@ -348,6 +348,33 @@ std::unique_ptr<MessageVerifier> SigningKeys::CreateVerifierOf(const SV::String&
     return std::make_unique<VexaCrypto::AnyVerifier>(std::move(list));
 }
 
+SV::String SigningKeys::TrustHint(const SV::String& file)
+{
+    XLoader reader(file.GetStr(), XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_SIGNABLE);
+    SV::String name;
+    if (!reader.IsOK() || !reader.HasSignature() || !reader.ReadSignerName(name)) return {};
+    if (SignerLogin(name) != SV::String(INSTALLATION)) return {};
+    return "If another installation signed it, this one trusts that installation's key once the "
+           "key is listed under [Trusted Keys] in " +
+           SigningKeys().GetConfigFile() +
+           " (a line <any name>=<the text of that installation's signing.pub>). Otherwise the "
+           "file was changed after it was signed.";
+}
+
+namespace {
+
+// The error box of a signature that verifies with no key says how to trust
+// the key of the installation that signed it.
+SV::String SignatureHint(XERROR code, const char* name)
+{
+    if (code != XERR_SIGNATURE || !name || !*name) return {};
+    return SigningKeys::TrustHint(SV::String(name));
+}
+
+[[maybe_unused]] const bool kHintInstalled = (SetXErrorHint(&SignatureHint), true);
+
+} // namespace
+
 bool SigningKeys::VerifySigner(XLoader& loader, SV::String* signer) const
 {
     SV::String name;

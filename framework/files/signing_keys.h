@@ -126,6 +126,11 @@ public:
     // (hex of X.509 DER) a login has signed with, its current one first.
     using UserKeyLookup = std::function<std::vector<SV::String>(const SV::String& login)>;
     static void SetUserKeyLookup(UserKeyLookup lookup);
+    // For an evaluation file whose newest signature names the installation
+    // as its signer (no user): how to trust another installation's key,
+    // for the message of a signature that verified with no key here; empty
+    // for other files.
+    static SV::String TrustHint(const SV::String& file);
     // The verifier of a signer login's keys: the user's keys (with a
     // registry the certified ones, current and retired), or for
     // INSTALLATION (or an empty login) this installation's and the trusted

@@ -94,6 +94,7 @@ bool SaveXDataCommand::DoAction()
         if (!data.IsNewData() && !m_previousFile.IsEmpty()) loader.SetOldFile(m_previousFile);
         error = loader.GetLastError();
         if (error == XERR_NONE) error = loader.Write(&data);
+        if (error == XERR_NONE) error = data.ContentWritten(loader);
         if (error == XERR_NONE) {
             Status(status + " saved");
             error = XERROR(loader.Sign(signerName, *signer));

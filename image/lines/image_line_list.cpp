@@ -3,6 +3,7 @@
 #include "base/geometry/rectangle_helpers.h"
 
 #include <algorithm>
+#include <limits>
 
 ImageLineSegment ImageLineSegment::GetIntersection(const ImageLineSegment& o) const
 {
@@ -61,10 +62,10 @@ int32_t ImageLineList::GetArea() const
             area += s.GetLength();
         // Counting stores the count: the data changes only in its cache.
         Data* data = const_cast<Data*>(d.get());
-        data->area = int32_t(area);
+        data->area = area;
         data->areaCurrent = true;
     }
-    return d->area;
+    return int32_t(std::min<int64_t>(d->area, std::numeric_limits<int32_t>::max()));
 }
 
 void ImageLineList::Sort()

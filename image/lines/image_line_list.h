@@ -67,7 +67,9 @@ public:
     {
         std::vector<ImageLineSegment> runs;
         bool areaCurrent = true;
-        int32_t area = 0;
+        // Kept in 64 bits: lists gathered from many large circles (spots of
+        // the largest radius, 16383) pass 2^31 pixels.
+        int64_t area = 0;
     };
     using iterator = std::vector<ImageLineSegment>::iterator;
     using const_iterator = std::vector<ImageLineSegment>::const_iterator;
@@ -80,8 +82,8 @@ public:
     void Remove(int index);
     void Remove(const_iterator position);
     void Clear();
-    // The pixel count (a pixel in two runs counts twice); recounted when a
-    // writer may have changed a run.
+    // The pixel count (a pixel in two runs counts twice), at most 2^31 - 1;
+    // recounted when a writer may have changed a run.
     int32_t GetArea() const;
     int GetCount() const { return int(d->runs.size()); }
     int GetSize() const { return GetCount(); }

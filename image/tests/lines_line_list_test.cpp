@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -75,6 +76,23 @@ TEST(LinesLineList, RunsAndCopyOnWrite)
     EXPECT_EQ(empty.Left(), 0);
     EXPECT_EQ(empty.Right(), SV::T_RECTANGLE<int32_t>::EMPTY);
     EXPECT_EQ(a.CalcBoundRectangle(), SV::T_RECTANGLE<int32_t>(0, 0, 4, 2));
+}
+
+// Regression: the nine circles of radius 16383 a spot's background ring is
+// cut from hold more than 2^31 pixels, and the count overflowed as it grew
+// (undefined behaviour). The count is kept in 64 bits; the area is at most
+// the largest 32-bit count, and removing runs brings it back.
+TEST(LinesLineList, PixelCountsPastTwoToTheThirtyOne)
+{
+    ImageLineList list;
+    for (int32_t y = 0; y < 3; ++y)
+        list.AddLine(y, -1000000000, 999999999);
+    EXPECT_EQ(list.GetArea(), std::numeric_limits<int32_t>::max());
+    list[0].SetXe(-1000000000); // a write through a run: recounted
+    EXPECT_EQ(list.GetArea(), std::numeric_limits<int32_t>::max());
+    list.Remove(2);
+    list.Remove(1);
+    EXPECT_EQ(list.GetArea(), 1);
 }
 
 TEST(LinesLineList, CalcAreaWalksEveryRun)

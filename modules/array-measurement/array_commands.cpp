@@ -442,7 +442,22 @@ bool ArrayCalculateAllCommand::DoAction()
         }
         m_table->UpdateChanges(0x80610);
     }
+    if (XApp* app = XApp::Get()) {
+        const SV::String said =
+            NoBkgPixelsText(grid.CountDotsWithProperty(&GridDot::HasNoBkgPixels));
+        if (said.Len() > 0) app->SetStatusText(said);
+    }
     return true;
+}
+
+SV::String ArrayCalculateAllCommand::NoBkgPixelsText(int32_t spots)
+{
+    if (spots <= 0) return SV::String();
+    std::string text = std::to_string(spots) + (spots == 1 ? " spot has" : " spots have");
+    text += " no background pixel (the area lies under other spots or outside the image): its "
+            "background and the values corrected by it are not defined; a wider Width or a "
+            "smaller Inflate gives it pixels";
+    return SV::String(text.c_str());
 }
 
 // ----------------------------------------------------------- ArrayResetCommand

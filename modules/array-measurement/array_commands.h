@@ -195,7 +195,12 @@ public:
     ArrayCalculateAllCommand(XData& data, GridDocData* table, bool recalculate);
     ArrayCalculateAllCommand(const ArrayCalculateAllCommand& other) = default;
     XCommand* clone() const override { return new ArrayCalculateAllCommand(*this); }
+    // The missing values calculated; the status line says when spots have
+    // no background pixel.
     bool DoAction() override;
+    // What the status line says of that many spots whose background was
+    // measured over no pixel; empty for none.
+    static SV::String NoBkgPixelsText(int32_t spots);
 
 private:
     GridDocData* m_table;

@@ -11,11 +11,15 @@
 #include "base/geometry/rounding.h"
 #include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
+#include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/x_control.h"
 #include "image/bitmap/output_view.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
 #include "platform/sv/application.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/msgbox.h"
 
 #include <algorithm>
 #include <charconv>
@@ -166,8 +170,25 @@ bool LoadArrayTemplateCommand::PlaceTemplate(GridTemplateData& data)
     auto* master = dynamic_cast<OutputView*>(evaluation.GetDocData(evaluation.GetMasterId()));
     XDocWin* window = evaluation.GetDocWindow(evaluation.GetMasterId());
     if (!table || !master || !window) return false;
+    ShowPlacementPanels();
     (void)data.EditTemplate(master->GetOutput(), table->GetOverlayHandler(), window);
     return true;
+}
+
+void LoadArrayTemplateCommand::ShowPlacementPanels()
+{
+    // The placement's fields are panels of the definition and measurement
+    // controls: with neither shown, the definition control opens, as if
+    // chosen from the Evaluation menu.
+    XApp* app = XApp::Get();
+    if (!app) return;
+    const XControl* active = app->ActiveXCtl();
+    if (active && active->IsVisible() &&
+        (active == app->XCtlAtXId(XID_ARRAY_DEFINITION) ||
+         active == app->XCtlAtXId(XID_ARRAY_MEASUREMENT)))
+        return;
+    if (XControl* definition = app->XCtlAtXId(XID_ARRAY_DEFINITION))
+        (void)app->AcquireXCtl(definition->GetFirstMenuId());
 }
 
 bool LoadArrayTemplateCommand::DoAction()
@@ -187,7 +208,30 @@ ImportGenePixArrayListCommand::~ImportGenePixArrayListCommand() = default;
 std::unique_ptr<GridTemplateData> ImportGenePixArrayListCommand::LoadTemplate()
 {
     GenePixArrayListReader reader;
-    return reader.ReadTemplate(m_fileName);
+    std::unique_ptr<GridTemplateData> data = reader.ReadTemplate(m_fileName);
+    m_diameters = reader.GetBlockDiameters();
+    return data;
+}
+
+SV::String ImportGenePixArrayListCommand::MixedDiametersText(const SV::String& fileName,
+                                                             const std::vector<double>& diameters)
+{
+    if (diameters.size() < 2) return SV::String();
+    const auto um = [](double d) { return std::to_string(int64_t(d)) + " \xB5m"; };
+    std::string list;
+    for (size_t i = 0; i < diameters.size(); ++i) {
+        if (i > 0) list += i + 1 == diameters.size() ? " and " : ", ";
+        list += um(diameters[i]);
+    }
+    std::string text = "The blocks of the array list \"" +
+                       SV::DirEntry(fileName).GetName().StdString() +
+                       "\" have spots of different diameters: " + list + ".\n";
+    text += "The slide's Diameter, Dia. max and Dia. min (Settings > Alignment) follow the last "
+            "block's " +
+            um(diameters.back()) +
+            " for every spot: set them there to the spots you measure, or evaluate the blocks "
+            "of one diameter at a time.";
+    return SV::String(text.c_str());
 }
 
 bool ImportGenePixArrayListCommand::DoAction()
@@ -198,6 +242,12 @@ bool ImportGenePixArrayListCommand::DoAction()
     }
     GenePixArrayListReader names;
     (void)names.ImportNames(m_fileName, GetData());
+    const SV::String mixed = MixedDiametersText(m_fileName, m_diameters);
+    if (mixed.Len() > 0) {
+        SV::InfoBox box(SV::Application::GetAppWindow(), SV::WB_OK, mixed);
+        box.SetText(SV::String("GAL-File Template Import"));
+        (void)box.Execute();
+    }
     return true;
 }
 
@@ -520,6 +570,9 @@ XERROR GenePixArrayListReader::ReadBlock(short block, const std::string& value,
     field->SelectAll();
     m_spots += int64_t(rows) * int64_t(columns);
     data.SetSpotDiameter(std::floor(2 * radius + 1 + 0.5));
+    if (std::find(m_diameters.begin(), m_diameters.end(), data.GetSpotDiameter()) ==
+        m_diameters.end())
+        m_diameters.push_back(data.GetSpotDiameter());
     data.AddSpottingMatrix(field);
     return XERR_NONE;
 }

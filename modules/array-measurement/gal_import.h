@@ -75,6 +75,9 @@ protected:
     // the array part's overlay handler; false without the array part, the
     // master part or the master window.
     bool PlaceTemplate(GridTemplateData& data);
+    // The definition control opened unless it or the measurement control
+    // (which show the placement's fields) is shown.
+    static void ShowPlacementPanels();
 };
 
 class ImportGenePixArrayListCommand : public LoadArrayTemplateCommand
@@ -91,9 +94,16 @@ public:
     std::unique_ptr<GridTemplateData> LoadTemplate() override;
 
     const SV::String& GetFileName() const { return m_fileName; }
+    // The blocks' spot diameters of the last template read, each once.
+    const std::vector<double>& GetBlockDiameters() const { return m_diameters; }
+    // What the user is told of a list whose blocks' spots differ in
+    // diameter (the last block's sets the slide's); empty for one diameter.
+    static SV::String MixedDiametersText(const SV::String& fileName,
+                                         const std::vector<double>& diameters);
 
 private:
     SV::String m_fileName;
+    std::vector<double> m_diameters;
 };
 
 // A group of block fields standing in one regular raster, and the field
@@ -169,6 +179,9 @@ public:
     unsigned short GetColumnCount() const { return m_columnCount; }
     // The error that ended ReadLine early (17 for a line too long), else 0.
     XERROR GetReadError() const { return m_readError; }
+    // The spot diameters of the blocks read (micrometres, as the template
+    // takes them), each once, in the order first met.
+    const std::vector<double>& GetBlockDiameters() const { return m_diameters; }
 
 private:
     // The descriptive keys shared by both passes; false for another key.
@@ -185,6 +198,7 @@ private:
     std::string m_raw;
     int64_t m_spots = 0;
     double m_shapeLines = 0;
+    std::vector<double> m_diameters;
 };
 
 // Line helpers of the list's text, shared with the name pass.

@@ -399,10 +399,10 @@ void GridDocData::UpdateChanges(uint32_t add)
     m_changes |= add;
     XData* data = GetXData();
     // The spots' texts change with the grid (spots, their place, the
-    // compare rows, the columns), the labelling (0x40000) and imported
-    // names and links (0x20000); values, marks and settings leave them.
-    if (m_changes &
-        (CHG_DELETED | CHG_OVERLAY | CHG_COMPARE_ROWS | CHG_COLUMNS | 0x20000 | 0x40000))
+    // compare rows), the labelling (0x40000) and imported names and links
+    // (0x20000); values, marks, settings and the columns (whose headers
+    // every fit measures) leave them.
+    if (m_changes & (CHG_DELETED | CHG_OVERLAY | CHG_COMPARE_ROWS | 0x20000 | 0x40000))
         ++m_textRevision;
 
     const bool keepRows = m_keepRows;

@@ -1,6 +1,7 @@
 #include "modules/array-measurement/slide_alignment_panels.h"
 
 #include "array/grid/grid_data.h"
+#include "array/quantify/multi_image_align.h"
 #include "base/geometry/rounding.h"
 #include "base/string_util.h"
 #include "framework/app/x_tool_box.h"
@@ -152,8 +153,9 @@ void PanelSlideAlignmentParameter::EditorChanged(XEditor*)
 
 double PanelSlideAlignmentParameter::ToPixels(const GridData& grid, int32_t stored)
 {
-    const double mm = GridData::PixelSizeInMillimetres(grid.GetResUnit());
-    return mm > 0 ? double(stored) / (1000.0 * mm) : double(stored);
+    // The whole pixels the segmentation takes (it truncates), not the
+    // micrometres' exact share of a pixel, which the field would round.
+    return double(SlideDiameterInPixels(grid, stored));
 }
 
 int32_t PanelSlideAlignmentParameter::FromPixels(const GridData& grid, double pixels)

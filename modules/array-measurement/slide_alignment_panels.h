@@ -101,8 +101,9 @@ public:
     // The length the diameters are shown in.
     const XLength& GetDisplayLength() const { return m_length; }
 
-    // The pixels a stored diameter stands for on the grid, and the stored
-    // value of a pixel length (micrometres, or pixels without a pixel size).
+    // The whole pixels a stored diameter segments with on the grid (the
+    // alignment truncates), and the stored value of a pixel length
+    // (micrometres, or pixels without a pixel size).
     static double ToPixels(const GridData& grid, int32_t stored);
     static int32_t FromPixels(const GridData& grid, double pixels);
 

@@ -41,8 +41,7 @@ ArrCtlPanelWindow* MakeDefTemplateEdit(ArrayDefinitionControl& control)
 {
     return new PanelEditTemplate(control);
 }
-const ArrDefPanelRegistration kTemplateEditPlace{ArrDefPanel::EDIT_TEMPLATE,
-                                                 &MakeDefTemplateEdit};
+const ArrDefPanelRegistration kTemplateEditPlace{ArrDefPanel::EDIT_TEMPLATE, &MakeDefTemplateEdit};
 
 // No resolution: a unit in pixels, or a pixel size of 1 by 1 or 0.
 bool IsPixelResolution(const ResUnit& unit)
@@ -90,11 +89,32 @@ void PanelMeaTemplate::TextControl::Paint(const SV::T_RECTANGLE<short>&)
     DrawLine(SV::T_POINT<short>(0, 0), SV::T_POINT<short>(short(r - 1), 0));
     DrawLine(SV::T_POINT<short>(0, 0), SV::T_POINT<short>(0, short(b - 1)));
     ChangePen(keep);
+    if (r < 10 || b < 10) return;
+    const SV::String text = ShownText();
+    if (text.Len() == 0) return;
+    DrawText(SV::T_RECTANGLE<short>(5, 5, short(r - 5), short(b - 5)), text,
+             SV::TEXT_DRAW_WORDBREAK | SV::TEXT_DRAW_TRANSPARENT);
+}
+
+SV::String PanelMeaTemplate::TextControl::ShownText() const
+{
     std::string text = GetText().StdString();
     std::replace(text.begin(), text.end(), '_', ' ');
-    if (text.empty() || r < 10 || b < 10) return;
-    DrawText(SV::T_RECTANGLE<short>(5, 5, short(r - 5), short(b - 5)), SV::String(text.c_str()),
-             SV::TEXT_DRAW_WORDBREAK | SV::TEXT_DRAW_TRANSPARENT);
+    const SV::T_SIZE<short> size = GetOutputSizePixel();
+    const SV::T_RECTANGLE<short> inner(5, 5, short(size.Width() - 6), short(size.Height() - 6));
+    const int height = inner.Bottom() - inner.Top() + 1;
+    const auto fits = [&](const std::string& t) {
+        const SV::T_RECTANGLE<short> lines =
+            GetTextRect(inner, SV::String(t.c_str()), SV::TEXT_DRAW_WORDBREAK);
+        return lines.IsEmpty() || lines.Bottom() - lines.Top() + 1 <= height;
+    };
+    if (text.empty() || height <= 0 || fits(text)) return SV::String(text.c_str());
+    // A name longer than the lines hold ends in "..." where it is cut (the
+    // whole name is the control's tip).
+    size_t keep = text.size();
+    while (keep > 0 && !fits(text.substr(0, keep) + "..."))
+        --keep;
+    return SV::String((text.substr(0, keep) + "...").c_str());
 }
 
 PanelMeaTemplate::PanelMeaTemplate(XControl& control) : ArrCtlPanelWindow(control, RID)
@@ -115,6 +135,7 @@ void PanelMeaTemplate::UpdatePanel()
     XData* data = GetData();
     auto* grid = data ? static_cast<GridData*>(data->GetData(XID_ARRAY_RESULTS)) : nullptr;
     m_name->SetText(grid ? grid->GetGridName() : SV::String());
+    m_name->SetHelpText(m_name->GetText());
     m_name->Invalidate();
     m_alignCalc->Enable(grid && grid->GetEntryCount(3, 0) > 0);
 }
@@ -196,8 +217,8 @@ void PanelSelectTemplate::RemoveItems(CtlMenuWindow*) {}
 void PanelSelectTemplate::Paint(const SV::T_RECTANGLE<short>&)
 {
     const SV::T_SIZE<short> size = GetOutputSizePixel();
-    DrawOut3DRect(*this, SV::T_RECTANGLE<short>(0, 0, short(size.Width() - 1),
-                                                short(size.Height() - 1)));
+    DrawOut3DRect(*this,
+                  SV::T_RECTANGLE<short>(0, 0, short(size.Width() - 1), short(size.Height() - 1)));
 }
 
 bool PanelSelectTemplate::Open(XData* data)
@@ -241,7 +262,8 @@ bool PanelSelectTemplate::StartPlacement()
             return false;
         }
         Hide();
-        if (!record.EditTemplate(view->GetOutput(), table->GetOverlayHandler(), window)) return false;
+        if (!record.EditTemplate(view->GetOutput(), table->GetOverlayHandler(), window))
+            return false;
     } else if (entry->IsExternTemplate()) {
         // An imported template file: the whole array of that evaluation.
         GridData grid;
@@ -276,8 +298,9 @@ int32_t PanelSelectTemplate::CancelHdl(SV::PushButton*)
 {
     Hide();
     XApp* app = XApp::Get();
-    if (app) (void)app->MsgToXId(XID_ARRAY_MEASUREMENT, XID_ARRAY_RESULTS, 1000, 0,
-                                 app->GetActiveData());
+    if (app)
+        (void)app->MsgToXId(XID_ARRAY_MEASUREMENT, XID_ARRAY_RESULTS, 1000, 0,
+                            app->GetActiveData());
     return 1;
 }
 
@@ -307,8 +330,7 @@ void PanelMeaCalculate::UpdatePanel()
 int32_t PanelMeaCalculate::CalculateHdl(SV::PushButton*)
 {
     XData* data = GetData();
-    if (GridDocData* table = GetTable())
-        (void)ArrayCalculateAllCommand(*data, table, false).Do();
+    if (GridDocData* table = GetTable()) (void)ArrayCalculateAllCommand(*data, table, false).Do();
     return 1;
 }
 
@@ -450,12 +472,16 @@ void SubPanelTemplate::SetPositionInfo(const TemplatePositionInfo* info)
         diameter->SetFirst(diameter->GetMin());
         diameter->SetLast(diameter->GetMax());
         const int32_t spot = GeometryRounding::RoundHalfAway(2 * info->GetSpotRadius() + 1);
-        if (spot > 0) SetPixelValue(*diameter, spot, lx);
+        // Spots of no common diameter (blocks of different ones) leave the
+        // field empty rather than at its one-pixel minimum.
+        if (spot > 0)
+            SetPixelValue(*diameter, spot, lx);
+        else if (diameter->GetText().Len() != 0)
+            diameter->SetText(SV::String());
     }
 
     // A missing resolution shows as an empty field.
-    const ResUnit* resolutions[] = {&info->GetAppliedResolution(),
-                                    &info->GetTemplateResolution()};
+    const ResUnit* resolutions[] = {&info->GetAppliedResolution(), &info->GetTemplateResolution()};
     for (int i = 0; i < 2; ++i) {
         TemplateField* field = m_fields[FIELD_IMAGE_RES - 1 + i];
         if (IsTyping(field)) continue;
@@ -481,12 +507,12 @@ std::unique_ptr<TemplatePositionInfo> SubPanelTemplate::GetPositionInfo() const
     const XLength lx = DisplayLength(false), ly = DisplayLength(true);
     auto pixels = [&](const TemplateField* field, const XLength& length) {
         if (imageMissing)
-            return GeometryRounding::RoundHalfAway(LongToDouble(field->SV::NumericFormatter::GetValue(),
-                                              field->GetDecimalDigits()));
+            return GeometryRounding::RoundHalfAway(
+                LongToDouble(field->SV::NumericFormatter::GetValue(), field->GetDecimalDigits()));
         return GeometryRounding::RoundHalfAway(GetPixelValue(*field, length));
     };
-    info->SetPosition(TemplatePositionInfo::LPoint(pixels(m_fields[0], lx),
-                                                   pixels(m_fields[1], ly)));
+    info->SetPosition(
+        TemplatePositionInfo::LPoint(pixels(m_fields[0], lx), pixels(m_fields[1], ly)));
 
     // A resolution is the field's only once the user changed the field.
     // It is handed on in millimetres, which the placement reads as such
@@ -501,9 +527,11 @@ std::unique_ptr<TemplatePositionInfo> SubPanelTemplate::GetPositionInfo() const
     info->SetTemplateResolution(
         resolution(m_fields[FIELD_ARRAY_RES - 1], info->GetTemplateResolution()));
 
-    // The spots keep their own diameters unless the user gives them one.
+    // The spots keep their own diameters unless the user gives them one:
+    // the field shows them rounded to its unit, and after a new resolution
+    // in the unit before it.
     const TemplateField* diameter = m_fields[FIELD_DIAMETER - 1];
-    if (info->GetSpotRadius() >= 0 || diameter->IsUserEdited()) {
+    if (diameter->IsUserEdited() && diameter->GetText().Len() != 0) {
         // In the unit it is shown in, as the offsets.
         const double d = imageMissing ? LongToDouble(diameter->SV::NumericFormatter::GetValue(),
                                                      diameter->GetDecimalDigits())
@@ -529,8 +557,8 @@ int32_t SubPanelTemplate::FieldHdl(void* field)
 
 PanelEditTemplate::PanelEditTemplate(XControl& control) : PanelEdit(control)
 {
-    m_sub = Controls().Make<SubPanelTemplate>(this, control,
-                                              LINK(this, PanelEditTemplate, ChangeHdl));
+    m_sub =
+        Controls().Make<SubPanelTemplate>(this, control, LINK(this, PanelEditTemplate, ChangeHdl));
     Controls().EndRecord();
     m_sub->SetPosPixel(SV::T_POINT<short>(2, 2));
     m_sub->Show();

@@ -53,13 +53,16 @@ public:
     };
 
     // The grid's name in a sunken frame, '_' shown as blanks, broken
-    // between words.
+    // between words; room for three lines.
     class TextControl : public SV::Control
     {
     public:
         TextControl(SV::Window* parent, const SV::ResId& resId);
         ~TextControl() override;
         void Paint(const SV::T_RECTANGLE<short>& rect) override;
+        // The text drawn: the name with blanks for '_', cut with "..." where
+        // its lines would run past the frame.
+        SV::String ShownText() const;
     };
 
     explicit PanelMeaTemplate(XControl& control);

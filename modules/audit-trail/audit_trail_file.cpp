@@ -203,6 +203,8 @@ public:
         e.m_certifier = SV::String();
         e.m_identity = SV::String();
         e.m_unverified = SV::String();
+        e.m_origin = SV::String();
+        e.m_content = SV::String();
         e.m_chain = SV::String();
         e.m_chainAt = 0;
         uint8_t head[4];
@@ -246,6 +248,8 @@ public:
             case AuditTrailEntry::TAG_CERTIFIER:
             case AuditTrailEntry::TAG_IDENTITY:
             case AuditTrailEntry::TAG_UNVERIFIED:
+            case AuditTrailEntry::TAG_ORIGIN:
+            case AuditTrailEntry::TAG_CONTENT:
             case AuditTrailEntry::TAG_CHAIN: {
                 const int64_t field = in.Tell() - 4;
                 SV::String text;
@@ -266,6 +270,10 @@ public:
                     e.m_identity = text;
                 else if (tag == AuditTrailEntry::TAG_UNVERIFIED)
                     e.m_unverified = text;
+                else if (tag == AuditTrailEntry::TAG_ORIGIN)
+                    e.m_origin = text;
+                else if (tag == AuditTrailEntry::TAG_CONTENT)
+                    e.m_content = text;
                 else if (tag == AuditTrailEntry::TAG_CHAIN) {
                     e.m_chain = text;
                     e.m_chainAt = uint32_t(field);
@@ -342,8 +350,8 @@ std::vector<uint8_t> AuditTrailEntry::Serialize(uint32_t start) const
                   GetReason().Len() + 4;
     for (const TrailChange& c : *this)
         size += 4 + c.text.Len();
-    for (const SV::String* t :
-         {&m_signer, &m_certifier, &m_identity, &m_unverified, &m_seal, &m_chain})
+    for (const SV::String* t : {&m_signer, &m_certifier, &m_identity, &m_unverified, &m_origin,
+                                &m_content, &m_seal, &m_chain})
         if (!t->IsEmpty()) size += 4 + t->Len();
     v.reserve(size);
     PutField(v, TAG_NUMBER, start + uint32_t(size));
@@ -364,6 +372,8 @@ std::vector<uint8_t> AuditTrailEntry::Serialize(uint32_t start) const
     if (!m_certifier.IsEmpty()) PutText(v, TAG_CERTIFIER, m_certifier);
     if (!m_identity.IsEmpty()) PutText(v, TAG_IDENTITY, m_identity);
     if (!m_unverified.IsEmpty()) PutText(v, TAG_UNVERIFIED, m_unverified);
+    if (!m_origin.IsEmpty()) PutText(v, TAG_ORIGIN, m_origin);
+    if (!m_content.IsEmpty()) PutText(v, TAG_CONTENT, m_content);
     if (!m_seal.IsEmpty()) PutText(v, TAG_SEAL, m_seal);
     // Last: what the chain signature signs ends at its tag.
     if (!m_chain.IsEmpty()) PutText(v, TAG_CHAIN, m_chain);
@@ -471,6 +481,27 @@ bool AuditTrailFile::ReadHeader()
     m_header.firstEntry = Get32(b + at);
     m_header.endEntry = Get32(b + at + 4);
     return true;
+}
+
+int32_t AuditTrailFile::CountWholeEntries(const SV::String& name, bool* cut)
+{
+    if (cut) *cut = false;
+    AuditTrailFile file;
+    file.m_fileName = name;
+    file.m_handle = openFile(name, XFILE_READ);
+    if (file.m_handle < 0 || !file.ReadHeader()) return 0;
+    const uint32_t size = sizeOfFile(file.m_handle);
+    if (size == XFILE_IOERROR) return 0;
+    if (cut) *cut = file.m_header.endEntry >= size;
+    BufferedSource in(file.m_handle, file.m_header.firstEntry);
+    if (!in.IsOK()) return 0;
+    AuditTrailEntry e;
+    int32_t whole = 0;
+    while (in.Tell() < int64_t(size) && file.Reading().Read(in, e) == XERR_NONE &&
+           uint32_t(e.GetNextEntry()) == in.Tell() && e.GetEntryNumber() == whole + 1 &&
+           in.Tell() <= int64_t(file.m_header.endEntry))
+        ++whole;
+    return whole;
 }
 
 const AuditTrailReading& AuditTrailFile::Reading()
@@ -755,7 +786,8 @@ XERROR AuditTrailFile::AppendSigned(const AuditTrailInfo& info, uint16_t flags,
     m_workEntry = AuditTrailEntry(info, flags);
     m_workEntry.SetEntryNumber(m_endEntry.GetEntryNumber() + 1);
     m_workEntry.SetSigner(signature.signer);
-    m_workEntry.SetSignatureFields(signature.certifier, signature.identity, signature.unverified);
+    m_workEntry.SetSignatureFields(signature.certifier, signature.identity, signature.unverified,
+                                   signature.origin, signature.content);
     // A signature's length is the key's: the entry is laid out with one of
     // that length, the bytes before its field signed, then put in.
     const uint16_t length =

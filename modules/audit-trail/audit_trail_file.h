@@ -32,6 +32,9 @@
 //     autosave copy, the closing entry) 12 the fingerprint of the
 //     registration key that certified the signer, 13 the evaluation's
 //     identity, 14 the entries before it that no valid signature covers,
+//     16 in the save of a copy (Save Evaluation As) the identity of the
+//     evaluation it copies, 17 the content digest of the evaluation file
+//     the save wrote (GlpDocData: what its signature binds the trail to),
 //     and last, right before the end field, 15 the chain signature: the
 //     signer's RSA signature (hex) of the SHA-256 of the file's bytes from
 //     the first entry up to that field's tag, so of every signature before.
@@ -164,7 +167,11 @@ public:
         TAG_CERTIFIER = 12,
         TAG_IDENTITY = 13,
         TAG_UNVERIFIED = 14,
-        TAG_CHAIN = 15
+        TAG_CHAIN = 15,
+        // A signed entry of a save: the identity of the evaluation a copy
+        // was made of, and the content digest of the evaluation file saved.
+        TAG_ORIGIN = 16,
+        TAG_CONTENT = 17
     };
     // How an entry was found when its trail was opened (not stored): no
     // digest or seal covers it, or it is dated before the entry before it.
@@ -209,15 +216,20 @@ public:
     const SV::String& GetCertifier() const { return m_certifier; }
     const SV::String& GetIdentity() const { return m_identity; }
     const SV::String& GetUnverifiedText() const { return m_unverified; }
+    const SV::String& GetOrigin() const { return m_origin; }
+    const SV::String& GetContentDigest() const { return m_content; }
     const SV::String& GetChainSignature() const { return m_chain; }
     bool IsSigned() const { return !m_chain.IsEmpty(); }
     uint32_t GetChainOffset() const { return m_chainAt; }
     void SetSignatureFields(const SV::String& certifier, const SV::String& identity,
-                            const SV::String& unverified)
+                            const SV::String& unverified, const SV::String& origin = SV::String(),
+                            const SV::String& content = SV::String())
     {
         m_certifier = certifier;
         m_identity = identity;
         m_unverified = unverified;
+        m_origin = origin;
+        m_content = content;
     }
     void SetChainSignature(const SV::String& signature, uint32_t at)
     {
@@ -282,6 +294,8 @@ private:
     SV::String m_certifier;
     SV::String m_identity;
     SV::String m_unverified;
+    SV::String m_origin;
+    SV::String m_content;
     SV::String m_chain;
     uint32_t m_chainAt = 0;
 };
@@ -289,13 +303,17 @@ private:
 // What a signed entry signs with: the signer's login ("*" the
 // installation's key), the fingerprint of the registration key that
 // certified it (empty where none does), the evaluation's identity, the
-// entries before it no valid signature covers, and the key.
+// entries before it no valid signature covers, the identity of the
+// evaluation a copy was made of, the content digest of the evaluation
+// file saved (both empty where they do not apply), and the key.
 struct TrailSignature
 {
     SV::String signer;
     SV::String certifier;
     SV::String identity;
     SV::String unverified;
+    SV::String origin;
+    SV::String content;
     const MessageSigner* key = nullptr;
 };
 
@@ -401,6 +419,11 @@ public:
 
     // The link stamp of now: date yyyymmdd OR time hhmmsscc.
     static uint32_t NewLinkStamp();
+    // Of a trail file that does not open: how many entries from the first
+    // on are whole (numbered 1, 2, ... and ending where they point), and
+    // whether it was cut (its header names an end entry at or past the
+    // file's end).
+    static int32_t CountWholeEntries(const SV::String& name, bool* cut);
 
     // --- Shown and as text (audit_trail_text.cpp) ----------------------------
     // Draws the entries from the current one downwards until the device's

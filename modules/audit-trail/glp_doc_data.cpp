@@ -13,7 +13,10 @@
 #include "platform/sv/dir_entry.h"
 #include "platform/win/path.h"
 
+#include <cctype>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 using namespace GlpDocLocal;
 
@@ -69,8 +72,40 @@ SmartLoadableFromLibrary<ImageFileAccess> ImageAccessOf(XData* data)
 }
 
 // A new name for a working trail in the user's temporary folder.
+bool TakeUpWorkingTrails(const SV::String& folder, int* hold)
+{
+    if (hold) *hold = -1;
+    if (folder.IsEmpty()) return false;
+    SV::DirEntry entry(folder);
+    entry += SV::DirEntry(SV::String(WORKING_TRAILS_LOCK));
+    const SV::String lock = entry.GetFull();
+    const int alone =
+        openFile(lock, XFILE_READ | XFILE_WRITE | XFILE_CREATE | XFILE_DENYREAD | XFILE_DENYWRITE);
+    if (alone >= 0) {
+        std::error_code error;
+        for (const auto& file :
+             std::filesystem::directory_iterator(Win::SystemPath(folder.GetStr()), error)) {
+            std::string name = file.path().filename().string();
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (name.size() > 9 && name.rfind("trail", 0) == 0 &&
+                name.compare(name.size() - 4, 4, ".vl~") == 0)
+                (void)killFile(SV::String(Win::FromSystemPath(file.path().string())));
+        }
+        (void)closeFile(alone);
+    }
+    const int shared = openFile(lock, XFILE_READ | XFILE_DENYWRITE);
+    if (hold) *hold = shared;
+    return alone >= 0;
+}
+
 SV::String NewWorkingName()
 {
+    // Held for the rest of the session (never closed: a module loaded
+    // again must not find itself alone).
+    static bool held = false;
+    if (!held) (void)TakeUpWorkingTrails(SV::System::GetTempFolder(), nullptr);
+    held = true;
     return SV::DirEntry(SV::String("trail*.vl~")).TempName().GetFull();
 }
 
@@ -86,11 +121,22 @@ bool& EarlierLink()
     return on;
 }
 
+bool& UnboundSaves()
+{
+    static bool on = false;
+    return on;
+}
+
 } // namespace GlpDocLocal
 
 void GlpDocData::SetEarlierLinkForTests(bool on)
 {
     EarlierLink() = on;
+}
+
+void GlpDocData::SetUnboundSavesForTests(bool on)
+{
+    UnboundSaves() = on;
 }
 
 // --- names ------------------------------------------------------------------
@@ -159,10 +205,16 @@ void GlpDocData::Registrate(XLoadList* list, short access, void*)
         (void)FinishEvaluation(FINISH_BY_SAVING);
     if (m_settings) list->Registrate(TAG_SETTINGS, static_cast<XLoadData*>(m_settings.get()));
     list->Registrate(TAG_PRINT, static_cast<XLoadData*>(&m_printInfo));
-    if (access == XLOAD_LOAD)
+    // The identity before the link, so that the link's reader knows it.
+    if (access == XLOAD_LOAD) {
+        m_fileIdentity = SV::String();
+        list->Registrate(TAG_IDENTITY, &m_fileIdentity);
         list->Registrate(TAG_LINK, XLoadList::LoaderLink(this, &GlpDocData::ReadLink));
-    else if (access == XLOAD_SAVE)
+    } else if (access == XLOAD_SAVE) {
+        IdentityOfSave(Absolute(list->GetFilename()), m_savingIdentity, m_savingOrigin);
+        if (!EarlierLink() && !UnboundSaves()) list->Registrate(TAG_IDENTITY, &m_savingIdentity);
         list->Registrate(TAG_LINK, XLoadList::LoaderLink(this, &GlpDocData::WriteLink));
+    }
 }
 
 // --- the lock -----------------------------------------------------------------

@@ -22,9 +22,13 @@
 //   1. while the loader writes the evaluation, the part copies its working
 //      trail to the staged trail, the trail path with the extension "vl+"
 //      (written beside it, flushed, renamed into place), and writes the
-//      trail's link stamp and digest into the evaluation (tag 2);
-//   2. the loader writes the rest, signs, and replaces the evaluation file;
-//   3. once the loader has closed, the framework tells the part the file
+//      evaluation's identity (tag 4) and the room of the trail link (tag 2);
+//   2. the loader writes the rest; then (XDocData::ContentWritten) the part
+//      takes the content digest of the file as written, appends the save's
+//      signed entry, which names it, to the staged trail and writes the
+//      trail's link stamp and digests into the room of tag 2;
+//   3. the loader signs and replaces the evaluation file;
+//   4. once the loader has closed, the framework tells the part the file
 //      and the result (XDocData::FileWritten): after a success the previous
 //      trail of a "vdx" file becomes its "vl~" (linked to that name, which
 //      replaces the older one at once) and the staged trail is renamed over
@@ -39,6 +43,25 @@
 // stamp there must equal the trail's link stamp (17), a digest the trail's
 // digest (25). Every trail saved is of the current version, so every
 // evaluation saved holds both.
+//
+// The content digest (field 17 of a save's signed entry) is the SHA-256 of
+// the evaluation file's bytes from the first entry of its top-level list
+// up to its signature block, the payload of tag 2 left out (which holds
+// the digests of the trail, and so of the entry that names it): the
+// signature of a save binds the trail to the content it saved, so that
+// content and trail change only together. An evaluation whose content is
+// not the one its last save names is refused and the save named; one
+// whose last save names no content (saved before saves named it) opens
+// with a note saying so.
+//
+// The evaluation's identity (tag 4, 32 hexadecimal digits) is made at its
+// first save and kept by every later one; every signed entry names it.
+// The trail beside an evaluation must name the identity the evaluation
+// holds, else it is the trail of another evaluation and refused. A save
+// under another name (Save Evaluation As) makes a copy: the copy gets an
+// identity of its own, and its save's signed entry names the identity it
+// was copied from (field 16) and says "Saved as a copy of the evaluation
+// <file>".
 //
 // Every save gets a new link stamp, and the trail's digest leaves out
 // the entries whose flag bit 0 is set; so tag 2 holds, after the two, the
@@ -67,9 +90,13 @@
 //
 // The versions this installation saved or opened are kept in the version
 // book beside the study's settings file (GlpVersionBook), keyed by the
-// evaluation's identity: an evaluation older than the one known opens
-// with a warning naming the dates of both, and stays read only until the
-// user confirms to work with it (with a reason, which the trail records).
+// evaluation's identity (and found by its first entry where the trail
+// names none): a version opened must extend the one known, that is hold
+// every entry of it byte for byte. One that does not is a rollback: it
+// opens with a warning naming the dates of both and the saves it lacks
+// (and that it lacks its saves' signatures, where the known one had
+// them), and stays read only until the user confirms to work with it (with
+// a reason, which the trail records). Opening it does not change the book.
 // Where a registry is, a book that is missing, changed or not confirmed
 // by an administrator leaves the evaluations read only until an
 // administrator confirms it anew.
@@ -112,9 +139,10 @@ public:
     enum : int
     {
         TAG_SETTINGS = 1,
-        TAG_LINK = 2, // the trail's link stamp (long), its digest (string), the
-                      // entries digest (string) and the count it covers (long)
-        TAG_PRINT = 3 // the protocol print settings
+        TAG_LINK = 2,    // the trail's link stamp (long), its digest (string), the
+                         // entries digest (string) and the count it covers (long)
+        TAG_PRINT = 3,   // the protocol print settings
+        TAG_IDENTITY = 4 // the evaluation's identity (string)
     };
     // The framework message (from XID) after the trail's state changed: the
     // evaluation was finished, or converted (MSG_REDRAW).
@@ -143,6 +171,8 @@ public:
     void Destroy() override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
     bool TrailChanges(AuditTrailInfo& info, SV::Window* parent) override;
+    // The save's signed entry with the content digest, and tag 2 filled in.
+    XERROR ContentWritten(XLoader& loader) override;
     void FileWritten(const SV::String& file, XERROR result) override;
     // An evaluation under GxP rules is signed with the user's own key.
     bool WantsUserSignature() const override;
@@ -189,6 +219,9 @@ public:
     // Whether the evaluation is an older version than one known here and
     // not yet confirmed.
     bool IsOlderVersion() const { return m_older != nullptr; }
+    // The evaluation's identity as opened or last saved (empty before its
+    // first save).
+    const SV::String& GetIdentity() const { return m_identity; }
 
     // The trail beside an evaluation file, the staged trail of a save and
     // the kept previous trail, by the naming rule above.
@@ -198,8 +231,11 @@ public:
     // Whether the evaluation file is a "vdx" file.
     static bool IsDataFile(const SV::String& evaluation);
     // For tests: saves write tag 2 as this system wrote it before the
-    // entries digest (stamp and trail digest only, no signature entry).
+    // entries digest (stamp and trail digest only, no signature entry), or
+    // their signed entries as it wrote them before they named the content
+    // and the identity of the evaluation.
     static void SetEarlierLinkForTests(bool on);
+    static void SetUnboundSavesForTests(bool on);
 
 private:
     // The loader links of tag 2.
@@ -218,6 +254,19 @@ private:
         int32_t count = 0;
     };
     XERROR Adopt(const SV::String& path, const Link& link);
+    // What is wrong with the trail at `path` that Adopt refused with
+    // `error`: the save that no longer verifies, a trail cut back, ...;
+    // empty when nothing more can be said.
+    SV::String DescribeRefusal(XERROR error, const SV::String& path, const Link& link);
+    // Why the trail beside the evaluation is not its own (another
+    // evaluation's, or one without signed saves where the evaluation holds
+    // an identity), and why the content is not what the save `count`
+    // saved; empty where it is.
+    SV::String OtherEvaluationText(const TrailChainCheck& chain) const;
+    SV::String OtherContentText(const AuditTrailEntry& save, int32_t count) const;
+    // The identity a save to `file` gives the evaluation (a new one for the
+    // first save and for a copy) and, for a copy, the one it copies.
+    void IdentityOfSave(const SV::String& file, SV::String& identity, SV::String& origin) const;
     // Marks the entries of m_unverified in the working trail (after it was
     // opened again).
     void ApplyMarks();
@@ -233,6 +282,12 @@ private:
     // The version as opened (m_link) against the book: an older one is
     // marked, any other recorded.
     void CompareWithBook(const SV::String& file);
+    // Of the signed entries the book keeps of a version, the index of the
+    // last one the working trail holds with its signature (-1: none), and
+    // the saves after it as a message names them ("It lacks the save of
+    // <date> (entry <n>) signed by <name> (<login>)."; empty for none).
+    int32_t HeldSaves(const GlpVersion& known);
+    SV::String MissingSavesText(const GlpVersion& known, int32_t held);
     // A book that cannot vouch for the evaluation: at opening the warning
     // (an administrator is asked to confirm the book), later the refusal;
     // true abandons the command.
@@ -246,7 +301,9 @@ private:
     SV::String VersionBookFile() const;
     // The signature entry of a save (or autosave copy) signed with the key
     // of that login.
-    AuditTrailInfo SignatureInfo(const SV::String& signer, bool autosave = false) const;
+    // A copy's entry also names the evaluation file it was copied from.
+    AuditTrailInfo SignatureInfo(const SV::String& signer, bool autosave = false,
+                                 const SV::String& copyOf = SV::String()) const;
     // What a signed entry of this session signs with: the key of the
     // signer login when it is the logged-in user's, else the
     // installation's (the key a save signs with, held by `holder`); the
@@ -287,14 +344,25 @@ private:
         bool autosave = false;
         Link link; // what tag 2 holds
         SV::String identity;
+        SV::String origin; // for a copy, the identity it copies
+        // The room of tag 2's payload in the file, filled once the content
+        // is written (linked).
+        uint32_t linkAt = 0, linkEnd = 0;
+        bool linked = false;
     };
     std::unique_ptr<PendingSave> m_pending;
     // The link the evaluation holds (as read or last written).
     Link m_link;
     std::vector<int32_t> m_unverified;
-    // The evaluation's identity (empty before its first save), and why it
-    // is read only as opened.
+    // The evaluation's identity (empty before its first save), the one
+    // its file holds (tag 4, as read) and the one being saved; the
+    // evaluation file as opened or last saved; and why it is read only as
+    // opened.
     SV::String m_identity;
+    SV::String m_fileIdentity;
+    SV::String m_savingIdentity;
+    SV::String m_savingOrigin;
+    SV::String m_evaluationPath;
     SV::String m_readOnly;
     SV::String m_bookProblem;
     // The entry a recovered autosave copy gets when it is opened.
@@ -305,7 +373,12 @@ private:
     {
         SV::String openedDate;
         SV::String knownDate;
+        SV::String missing; // the saves it lacks, as the warning names them
     };
     std::unique_ptr<Older> m_older;
     bool m_warned = false;
+    // The last save names no content (saved before saves named it); the
+    // trail holds signed saves.
+    bool m_unbound = false;
+    bool m_signedSaves = false;
 };

@@ -58,7 +58,8 @@ AuditTrailInfo GlpDocData::StartInfo(bool withImage) const
     return first;
 }
 
-AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer, bool autosave) const
+AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer, bool autosave,
+                                         const SV::String& copyOf) const
 {
     AuditTrailInfo info = UserInfo();
     const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
@@ -67,6 +68,8 @@ AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer, bool autosave
         info.AddChange(GENERAL_ID, what + " by " + user->fullName + " (" + user->login + ")", true);
     else
         info.AddChange(GENERAL_ID, what + " with the installation's key", true);
+    if (!copyOf.IsEmpty())
+        info.AddChange(GENERAL_ID, "Saved as a copy of the evaluation " + copyOf, true);
     return info;
 }
 

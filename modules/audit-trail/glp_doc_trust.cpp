@@ -1,10 +1,27 @@
 // What the GxP record of an evaluation trusts when it is opened, and what
-// it tells: the trail against what the evaluation holds, the entries no
-// valid signature covers, why it is read only, and its version against the
-// version book.
+// it tells. In the order the open checks (GlpDocData::ReadLink):
+//   1. the trail beside the evaluation holds what tag 2 names: its link
+//      stamp, its digest, the entries digest of the entries the save
+//      covered, and behind them only signed (or sealed) closing entries
+//      (Adopt); else it is refused, and the save that no longer verifies,
+//      or the entry it was cut after, is named (DescribeRefusal);
+//   2. the last save's entry names the key the evaluation verified with;
+//   3. every signed entry verifies with a key its signer held, of the user
+//      the registration certifies, and covers only that user's entries
+//      (CheckTrailChain, trail_chain.cpp);
+//   4. the trail names the evaluation's identity (OtherEvaluationText) and
+//      its last save names the content the evaluation has
+//      (OtherContentText);
+//   5. what no valid signature covers is unverified (FindUnverified), and
+//      why it is read only (ReadOnlyReason);
+//   6. the version extends the one the version book knows
+//      (CompareWithBook), and the book itself can vouch for it
+//      (CheckBook).
 #include "modules/audit-trail/glp_doc_data.h"
 
+#include "base/time_stamp.h"
 #include "base/time_util.h"
+#include "base/time_zone.h"
 #include "framework/app/x_app.h"
 #include "framework/files/signing_keys.h"
 #include "framework/files/x_file_commands.h"
@@ -18,6 +35,16 @@
 #include <algorithm>
 
 using namespace GlpDocLocal;
+
+namespace {
+
+// "The save of ..." as it goes inside a sentence.
+SV::String Lowered(const SV::String& text)
+{
+    return text.IsEmpty() || text[0] != 'T' ? text : "t" + text.Copy(1);
+}
+
+} // namespace
 
 XERROR GlpDocData::Adopt(const SV::String& path, const Link& link)
 {
@@ -104,12 +131,72 @@ void GlpDocData::ApplyMarks()
 
 SV::String GlpDocData::SignerTextOf(const AuditTrailEntry& entry)
 {
-    const SV::String& signer = entry.GetSigner();
-    if (signer.IsEmpty()) return SV::String();
-    if (signer == SV::String(SigningKeys::INSTALLATION))
-        return SV::String("the installation's key");
-    if (!(entry.GetUserId() == signer)) return signer;
-    return entry.GetUserName() + " (" + signer + ")";
+    return entry.GetSigner().IsEmpty() ? SV::String() : SignerNameOf(entry);
+}
+
+SV::String GlpDocData::DescribeRefusal(XERROR error, const SV::String& path, const Link& link)
+{
+    if (error == XERR_READ) {
+        // A trail that does not read to its end: cut back, or damaged.
+        bool cut = false;
+        const int32_t whole = AuditTrailFile::CountWholeEntries(path, &cut);
+        if (!cut)
+            return "It is damaged: " +
+                   (whole > 0 ? "the entries after entry " + SV::String(int(whole))
+                              : SV::String("its entries")) +
+                   " cannot be read.";
+        SV::String text = "It has been cut back to its first " + SV::String(int(whole)) +
+                          (whole == 1 ? " entry" : " entries");
+        if (link.hasEntries && link.count > whole)
+            text +=
+                ", of the " + SV::String(int(link.count)) + " the evaluation's last save covers";
+        text += ": the later entries are missing.";
+        // The saves the version book knows after them.
+        GlpVersion known;
+        if (!m_fileIdentity.IsEmpty() &&
+            GlpVersionBook(VersionBookFile()).Find(m_fileIdentity, known)) {
+            int32_t held = -1;
+            while (held + 1 < int32_t(known.saves.size()) &&
+                   known.saves[size_t(held + 1)].number <= whole)
+                ++held;
+            const SV::String missing = MissingSavesText(known, held);
+            if (!missing.IsEmpty()) text += " " + missing;
+        }
+        return text;
+    }
+    if (error != XERR_INTEGRITY) return SV::String();
+    // Changed since it was saved: the save that no longer verifies.
+    if (m_trail.CopyFrom(path) != XERR_NONE) return SV::String();
+    const TrailChainCheck chain = CheckTrailChain(m_trail, m_trail.GetEntryCount());
+    if (chain.error != XERR_NONE) return chain.problem;
+    const int32_t total = m_trail.GetEntryCount();
+    if (link.hasEntries && link.count > total)
+        return "It holds " + SV::String(int(total)) + " entries, fewer than the " +
+               SV::String(int(link.count)) +
+               " the evaluation's last save covers: it has been cut back.";
+    return SV::String("It has been changed since the evaluation was saved.");
+}
+
+SV::String GlpDocData::OtherEvaluationText(const TrailChainCheck& chain) const
+{
+    if (m_fileIdentity.IsEmpty() || chain.identity == m_fileIdentity) return SV::String();
+    if (!chain.chained || chain.identity.IsEmpty())
+        return SV::String("Its saves are not signed, while the evaluation was saved with each save "
+                          "signed: it is not the evaluation's trail.");
+    AuditTrailFile& trail = const_cast<AuditTrailFile&>(m_trail);
+    const XERROR moved = trail.GoToEntry(chain.lastSigned);
+    const AuditTrailEntry last = trail.GetCurrentEntry();
+    (void)trail.GoToEntry(1);
+    if (moved != XERR_NONE && moved != XERR_NOTPROCESSED)
+        return SV::String("It is the trail of another evaluation.");
+    return "It is the trail of another evaluation: " + SaveText(last, chain.lastSigned) +
+           " names another evaluation than the one it lies beside.";
+}
+
+SV::String GlpDocData::OtherContentText(const AuditTrailEntry& save, int32_t count) const
+{
+    return "Its content is not the one " + Lowered(SaveText(save, count)) +
+           " saved: the evaluation and its trail do not belong together.";
 }
 
 SV::String GlpDocData::VersionBookFile() const
@@ -128,17 +215,33 @@ bool GlpDocData::CurrentVersion(const Link& link, GlpVersion& out)
     if (!link.hasEntries)
         while (covered > 1 && (m_trail.GetEntryFlagsOf(covered) & AuditTrailEntry::FLAG_NO_DIGEST))
             --covered;
-    const XERROR moved = m_trail.GoToEntry(covered);
-    if (moved != XERR_NONE && moved != XERR_NOTPROCESSED) return false;
-    const AuditTrailEntry entry = m_trail.GetCurrentEntry();
+    out = GlpVersion();
+    for (int32_t n = 1; n <= total; ++n) {
+        const XERROR moved = m_trail.GoToEntry(n);
+        if (moved != XERR_NONE && moved != XERR_NOTPROCESSED) {
+            (void)m_trail.GoToEntry(1);
+            return false;
+        }
+        const AuditTrailEntry& e = m_trail.GetCurrentEntry();
+        if (e.IsSigned())
+            out.saves.push_back(
+                {n, e.GetUtcMoment(), GlpVersion::MarkOf(e.GetChainSignature()), e.GetSigner()});
+        if (n == covered) {
+            out.moment = e.GetUtcMoment();
+            out.date = TimeUtil::ConvertToLongDateISO8601TimeString(e.GetTimeStamp());
+        }
+    }
     (void)m_trail.GoToEntry(1);
+    if (out.saves.size() > GlpVersion::SAVES_KEPT)
+        out.saves.erase(out.saves.begin(), out.saves.end() - GlpVersion::SAVES_KEPT);
     out.stamp = link.stamp;
     out.digest = link.hasEntries ? link.entriesDigest : link.digest;
     out.count = covered;
-    out.moment = entry.GetUtcMoment();
     out.entries = total;
-    out.date = TimeUtil::ConvertToLongDateISO8601TimeString(entry.GetTimeStamp());
-    return true;
+    out.tail = m_trail.ComputeEntriesDigest(total);
+    out.first = m_trail.ComputeEntriesDigest(1);
+    if (auto* doc = dynamic_cast<GlpDoc*>(GetExtension())) out.study = doc->GetStudyId();
+    return !out.tail.IsEmpty() && !out.first.IsEmpty();
 }
 
 void GlpDocData::RecordVersion(const SV::String& file, const Link& link)
@@ -153,17 +256,130 @@ SV::String GlpDocData::BookKey(const SV::String& file) const
     return m_identity.IsEmpty() ? GlpVersionBook::KeyOf(file) : m_identity;
 }
 
+namespace {
+
+// The moment (hundredths of a second since 1970 UTC) as a time stamp in
+// UTC.
+TimeStamp UtcStampOf(int64_t moment)
+{
+    int64_t days = moment / 8640000, rest = moment % 8640000;
+    if (rest < 0) {
+        rest += 8640000;
+        --days;
+    }
+    // The civil date of the days since 1970-01-01 (proleptic Gregorian).
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (m <= 2);
+    const int64_t time =
+        rest / 360000 * 1000000 + rest / 6000 % 60 * 10000 + rest / 100 % 60 * 100 + rest % 100;
+    return TimeStamp(SV::Date(int32_t(y * 10000 + m * 100 + d)), SV::Time(int32_t(time)),
+                     TimeZone(TimeZone::CODE_UTC));
+}
+
+// The user of a login as the registration names them, else the login.
+SV::String UserNameOf(const SV::String& login)
+{
+    if (login == SV::String(SigningKeys::INSTALLATION)) return SV::String("the installation's key");
+    if (const SigningKeys::Registry* registry = SigningKeys::GetRegistry()) {
+        const SigningKeys::CertifiedUser user = registry->Lookup(login);
+        if (user.certified && !user.fullName.IsEmpty()) return user.fullName + " (" + login + ")";
+    }
+    if (const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner())
+        if (user->login == login && !user->fullName.IsEmpty())
+            return user->fullName + " (" + login + ")";
+    return login;
+}
+
+} // namespace
+
+int32_t GlpDocData::HeldSaves(const GlpVersion& known)
+{
+    // The saves are held in order: the last one held with its signature.
+    int32_t held = -1;
+    for (size_t i = 0; i < known.saves.size(); ++i) {
+        const GlpVersion::Save& save = known.saves[i];
+        if (save.number > m_trail.GetEntryCount()) break;
+        const XERROR moved = m_trail.GoToEntry(save.number);
+        const AuditTrailEntry& e = m_trail.GetCurrentEntry();
+        if ((moved != XERR_NONE && moved != XERR_NOTPROCESSED) || !e.IsSigned() ||
+            !(GlpVersion::MarkOf(e.GetChainSignature()) == save.mark))
+            break;
+        held = int32_t(i);
+    }
+    (void)m_trail.GoToEntry(1);
+    return held;
+}
+
+SV::String GlpDocData::MissingSavesText(const GlpVersion& known, int32_t held)
+{
+    SV::String list;
+    size_t missing = 0;
+    for (size_t i = size_t(held + 1); i < known.saves.size(); ++i) {
+        const GlpVersion::Save& save = known.saves[i];
+        list += SV::String(missing++ ? ", of " : "of ") +
+                TimeUtil::ConvertToLongDateISO8601TimeString(UtcStampOf(save.moment)) + " (entry " +
+                SV::String(int(save.number)) + ")" +
+                (save.signer == SV::String(SigningKeys::INSTALLATION) ? " signed with "
+                                                                      : " signed by ") +
+                UserNameOf(save.signer);
+    }
+    if (missing == 0) return SV::String();
+    return SV::String(missing == 1 ? "It lacks the save " : "It lacks the saves ") + list + ".";
+}
+
 void GlpDocData::CompareWithBook(const SV::String& file)
 {
     const GlpVersionBook book(VersionBookFile());
     GlpVersion opened, known;
     if (!book.IsValid() || !CurrentVersion(m_link, opened)) return;
-    const SV::String key = BookKey(file);
-    const bool found = book.Find(key, known);
-    if (found && opened.IsOlderThan(known))
-        m_older.reset(new Older{opened.date, known.date});
-    else if (!found || opened.Supersedes(known))
+    // An earlier version's book, where no registration asks an
+    // administrator to confirm it: taken up, sealed anew.
+    if (!SigningKeys::GetRegistry() && book.Check() == GlpVersionBook::BOOK_OLDER)
+        (void)book.Start(nullptr, SV::String());
+    SV::String key = BookKey(file);
+    bool found = false, unsigned_ = false;
+    // A trail without signed saves may be one whose signatures were taken
+    // away: the book knows the evaluation by its first entry.
+    if (m_identity.IsEmpty() && !m_signedSaves && book.FindByFirst(opened.first, known, key)) {
+        found = unsigned_ = true;
+        m_identity = key;
+    }
+    if (!found) found = book.Find(key, known);
+    if (!found) {
         (void)book.Record(key, opened);
+        return;
+    }
+    // The version opened must hold every entry of the one known, byte for
+    // byte (for a line of an earlier book: the entries its save covered).
+    const int32_t total = m_trail.GetEntryCount();
+    bool extends = false;
+    if (known.HasTail())
+        extends =
+            total >= known.entries &&
+            (total == known.entries ? opened.tail : m_trail.ComputeEntriesDigest(known.entries)) ==
+                known.tail;
+    else
+        extends = (total >= known.count && total >= known.entries &&
+                   m_trail.ComputeEntriesDigest(known.count) == known.digest) ||
+                  (!m_link.hasEntries && opened.digest == known.digest &&
+                   opened.count == known.count && total >= known.entries);
+    if (extends && !unsigned_) {
+        // Newer (or the line of an earlier book): the book follows it.
+        if (total > known.entries || !known.HasTail()) (void)book.Record(key, opened);
+        return;
+    }
+    SV::String missing = MissingSavesText(known, HeldSaves(known));
+    if (unsigned_)
+        missing += SV::String(missing.IsEmpty() ? "" : " ") +
+                   "Its saves are not signed, while those of the version known here are.";
+    m_older.reset(new Older{opened.date, known.date, missing});
 }
 
 bool GlpDocData::CheckBook(AuditTrailInfo& info, SV::Window* parent)
@@ -249,17 +465,26 @@ bool GlpDocData::CheckOlderVersion(AuditTrailInfo& info, SV::Window* parent)
                                "user.\n\nIts entries that only this key covers are shown as "
                                "unverified.")
                 .Execute();
+        if (m_unbound)
+            SV::WarningBox(window, SV::WB_OK,
+                           "The evaluation\n" + data->GetFullName() +
+                               "\nwas saved by an earlier version of the program: its last save "
+                               "does not name the content it saved, so that the content of "
+                               "another save put under its trail cannot be told.\n\nIts next "
+                               "save names it.")
+                .Execute();
     }
     if (!m_older) return false;
     if (opening || !m_warned) {
         m_warned = true;
-        SV::WarningBox(window, SV::WB_OK,
-                       "The evaluation\n" + data->GetFullName() +
-                           "\nis an older version than the one last saved or opened "
-                           "here.\n\nThis version: " +
-                           m_older->openedDate + "\nLatest version: " + m_older->knownDate +
-                           "\n\nIt is open for reading only until you confirm that you "
-                           "work with this older version.")
+        SV::WarningBox(
+            window, SV::WB_OK,
+            "The evaluation\n" + data->GetFullName() +
+                "\nis an older version than the one last saved or opened here.\n\nThis version: " +
+                m_older->openedDate + "\nLatest version: " + m_older->knownDate +
+                (m_older->missing.IsEmpty() ? SV::String() : "\n\n" + m_older->missing) +
+                "\n\nIt is open for reading only until you confirm that you "
+                "work with this older version.")
             .Execute();
         if (opening) return false;
     }

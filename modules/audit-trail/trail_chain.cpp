@@ -13,16 +13,34 @@
 #include <set>
 #include <string>
 
-namespace {
-
-SV::String SignedText(const AuditTrailEntry& e, int32_t number)
+SV::String SignerNameOf(const AuditTrailEntry& entry)
 {
-    return "The save of " + TimeUtil::ConvertToLongDateISO8601TimeString(e.GetTimeStamp()) +
-           " (entry " + SV::String(int(number)) + ") signed by " + e.GetUserName() + " (" +
-           e.GetSigner() + ")";
+    const SV::String& login = entry.GetSigner();
+    if (login == SV::String(SigningKeys::INSTALLATION)) return SV::String("the installation's key");
+    if (const SigningKeys::Registry* registry = SigningKeys::GetRegistry()) {
+        const SigningKeys::CertifiedUser user = registry->Lookup(login);
+        if (user.certified && !user.fullName.IsEmpty()) return user.fullName + " (" + login + ")";
+        return login;
+    }
+    // Without a registration only the entry says whose name the login has,
+    // and only its own.
+    if (entry.GetUserId() == login && !entry.GetUserName().IsEmpty())
+        return entry.GetUserName() + " (" + login + ")";
+    return login;
 }
 
-} // namespace
+SV::String SaveText(const AuditTrailEntry& e, int32_t number)
+{
+    const SV::String& login = e.GetSigner();
+    const bool installation = login == SV::String(SigningKeys::INSTALLATION);
+    SV::String text = "The save of " +
+                      TimeUtil::ConvertToLongDateISO8601TimeString(e.GetTimeStamp()) + " (entry " +
+                      SV::String(int(number)) + ")" +
+                      (installation ? " signed with " : " signed by ") + SignerNameOf(e);
+    if (!installation && !(e.GetUserId() == login))
+        text += " in the name of " + NameUtil::FormatNameStamp(e.GetUserName(), e.GetUserId());
+    return text;
+}
 
 SV::String EntryRangesText(const std::vector<int32_t>& numbers)
 {
@@ -89,12 +107,18 @@ TrailChainCheck CheckTrailChain(AuditTrailFile& trail, int32_t last)
         const AuditTrailEntry e = trail.GetCurrentEntry();
         if (!e.IsSigned()) continue;
         result.chained = true;
+        result.lastSigned = n;
         // One evaluation throughout, from the first signed entry that
-        // names it.
-        if (!e.GetIdentity().IsEmpty() && result.identity.IsEmpty())
+        // names it; a copy's save names the identity it copies.
+        if (!e.GetIdentity().IsEmpty() && result.identity.IsEmpty()) {
             result.identity = e.GetIdentity();
-        else if (!(e.GetIdentity() == result.identity))
-            return fail(SignedText(e, n) + " names another evaluation.");
+        } else if (!(e.GetIdentity() == result.identity)) {
+            if (e.GetIdentity().IsEmpty() || !(e.GetOrigin() == result.identity))
+                return fail(SaveText(e, n) + " names another evaluation.");
+            result.copiedAt = n;
+            result.copiedFrom = result.identity;
+            result.identity = e.GetIdentity();
+        }
         const SV::String& login = e.GetSigner();
         const int64_t moment = e.GetUtcMoment();
         VexaCrypto::AnyVerifier valid, any;
@@ -137,8 +161,14 @@ TrailChainCheck CheckTrailChain(AuditTrailFile& trail, int32_t last)
         }
         if (counts && !(verifier && trail.ChainVerifies(n, *verifier))) {
             if (!any.IsEmpty() && trail.ChainVerifies(n, any))
-                return fail(SignedText(e, n) + " is signed with a key retired before it.");
-            return fail(SignedText(e, n) + " no longer verifies.");
+                return fail(SaveText(e, n) + " is signed with a key retired before it.");
+            // What it signs that no signature before it vouches for.
+            const SV::String changed = covered + 1 < n ? "Entries " + SV::String(int(covered + 1)) +
+                                                             " to " + SV::String(int(n))
+                                                       : "Entry " + SV::String(int(n));
+            return fail(SaveText(e, n) + " no longer verifies. " + changed +
+                        (covered + 1 < n ? " have" : " has") +
+                        " been changed since it was signed.");
         }
         const std::vector<int32_t> mine = ParseEntryRanges(e.GetUnverifiedText(), n);
         listed.insert(mine.begin(), mine.end());
@@ -151,7 +181,7 @@ TrailChainCheck CheckTrailChain(AuditTrailFile& trail, int32_t last)
                 if ((at != XERR_NONE && at != XERR_NOTPROCESSED) ||
                     !(trail.GetCurrentEntry().GetUserId() == login))
                     return fail("Entry " + SV::String(int(m)) + " is not by " + login +
-                                ", whose signature covers it: " + SignedText(e, n) + ".");
+                                ", whose signature covers it: " + SaveText(e, n) + ".");
             }
         if (counts) covered = n;
         if (n == last) result.lastCertified = counts && !(login == installation);

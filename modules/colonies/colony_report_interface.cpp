@@ -121,8 +121,9 @@ void ColonyReportInterface::GetCellValue(const XColumn& column, const RowData& r
         SV::String text;
         if (!s.GetName().IsEmpty()) text += s.GetName();
         text += ": ";
-        text += SV::String(std::to_string(s.GetColonies().size()).c_str());
-        text += " colonies found";
+        const size_t n = s.GetColonies().size();
+        text += SV::String(std::to_string(n).c_str());
+        text += n == 1 ? " colony found" : " colonies found";
         cell.SetValue(text);
         cell.SetAttribute(257, true);
         return;

@@ -436,11 +436,10 @@ void MicrotiterOverlay::SpanOutline(const DPoint& from, const DPoint& to)
 {
     const double dx = to.X() - from.X(), dy = to.Y() - from.Y();
     if (!(m_width > 0 && m_height > 0)) return;
-    const double s = std::max(std::fabs(dx) / m_width, std::fabs(dy) / m_height);
-    if (!(s > 0) || !std::isfinite(s)) return;
-    const double left = dx < 0 ? from.X() - s * m_width : from.X();
-    const double top = dy < 0 ? from.Y() - s * m_height : from.Y();
-    SetTransformator(LinXForm(s, 0, left, 0, s, top));
+    const double sx = std::fabs(dx) / m_width, sy = std::fabs(dy) / m_height;
+    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return;
+    SetTransformator(
+        LinXForm(sx, 0, std::min(from.X(), to.X()), 0, sy, std::min(from.Y(), to.Y())));
     recalcBounds();
 }
 

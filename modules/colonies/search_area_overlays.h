@@ -229,9 +229,10 @@ public:
     // The centre of well (i, j) by the layout rule, in plate units.
     DPair LayoutCenter(int32_t row, int32_t column) const;
     // Places the plate, unturned, so that its outline (where the cells of
-    // its wells end) reaches from the corner `from` (image pixels) towards
-    // `to`, keeping its aspect: the side that the drag spans further in
-    // plate units decides the size. Nothing changes when the two are one.
+    // its wells end) reaches from the corner `from` (image pixels) to the
+    // corner `to`: a plate imaged at another aspect than its 3 : 2 fits its
+    // drag, each side scaled on its own. Nothing changes while the drag
+    // spans no width or no height.
     void SpanOutline(const DPoint& from, const DPoint& to);
 
 protected:

@@ -67,12 +67,13 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// The Debian packages the program needs at run time (packaging/runtime-packages).
-std::vector<std::string> RuntimePackages()
+// A list of Debian packages of packaging/: runtime-libraries (what the
+// program's files link) or runtime-packages (what it needs without linking).
+std::vector<std::string> PackageList(const char* name)
 {
     std::vector<std::string> packages;
     for (const std::string& line :
-         Lines(VexaTest::ReadFile(VexaTest::SourceDir() + "/packaging/runtime-packages")))
+         Lines(VexaTest::ReadFile(VexaTest::SourceDir() + "/packaging/" + name)))
         if (line[0] != '#') packages.push_back(line);
     return packages;
 }
@@ -224,13 +225,6 @@ bool IsElf(const std::string& path)
     std::ifstream(path, std::ios::binary).read(head, 4);
     return std::string(head, 4) == "\x7f"
                                    "ELF";
-}
-
-// The sanitizer runtimes of a test build: not the installed program's own
-// needs.
-bool IsSanitizerRuntime(const std::string& library)
-{
-    return library.rfind("libasan.", 0) == 0 || library.rfind("libubsan.", 0) == 0;
 }
 
 TEST(Install, TheProgramFindsItsLibrariesModulesAndConfigurationFromItsOwnFolder)
@@ -461,25 +455,31 @@ TEST(Install, TheInstalledProgramSavesAnEvaluationOfItsOwnTypeAndOpensItAgain)
     EXPECT_EQ(MimeType(image), "image/tiff\n") << "other files keep their types";
 }
 
-TEST(Install, TheDebianPackageHoldsTheProgramAndDependsOnWhatItLinks)
+// lintian's warnings of the package that are explained: what Debian's
+// rules ask that this package does otherwise on purpose, with the reason.
+// None today.
+const std::map<std::string, std::string> kExplainedLintianWarnings = {};
+
+TEST(Install, TheDebianPackageHoldsTheProgramDependsOnWhatItLinksAndLintianFindsNoFault)
 {
-    // cpack's Debian package of the same install: dpkg-deb lists the
-    // launcher, the program, every module and plug-in and the desktop's
-    // files under /usr, and its dependencies are the run-time packages;
-    // every system library that the packaged files link belongs to one of
-    // them (dpkg -S), so that installing the package installs what the
-    // program needs.
+    // cpack's Debian package of the same install, as a packager makes it
+    // (compressed, as lintian expects): dpkg-deb lists the launcher, the
+    // program, every module and plug-in, the desktop's files and Debian's
+    // documents under /usr. Its dependencies are the packages of the
+    // libraries its files link, with the versions they need
+    // (dpkg-shlibdeps), and the packages the program needs without linking
+    // them (runtime-packages); every system library that the packaged
+    // files link belongs to one of them (dpkg -S). lintian, Debian's
+    // package checker, reports no error and no warning that is not
+    // explained above.
     const auto tools = BuildTools();
     ASSERT_TRUE(tools.count("cpack")) << BuildDir();
     VexaTest::TempFolder folder("package");
     {
-        // Uncompressed: compressing half a gigabyte of a test build would
-        // test gzip, not the package.
         Installation::LockedBuild lock;
         const ProgramResult r = RunProgram({tools.at("cpack"), "-G", "DEB", "--config",
-                                            BuildDir() + "/CPackConfig.cmake", "-B", folder.Path(),
-                                            "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none"},
-                                           {.timeoutSeconds = 300});
+                                            BuildDir() + "/CPackConfig.cmake", "-B", folder.Path()},
+                                           {.timeoutSeconds = 600});
         ASSERT_TRUE(r.Succeeded()) << r;
     }
     std::string deb;
@@ -495,16 +495,15 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndDependsOnWhatItLinks)
     std::smatch m;
     ASSERT_TRUE(std::regex_search(info.output, m, std::regex("\n Depends: ([^\n]*)\n")))
         << info.output;
-    std::set<std::string> depends;
+    std::map<std::string, std::string> depends; // package -> version relation ("" for none)
     {
         std::istringstream in(m[1].str());
         for (std::string p; std::getline(in, p, ',');) {
             p.erase(0, p.find_first_not_of(' '));
-            depends.insert(p.substr(0, p.find(' ')));
+            const size_t space = p.find(' ');
+            depends[p.substr(0, space)] = space == std::string::npos ? "" : p.substr(space + 1);
         }
     }
-    const std::vector<std::string> runtime = RuntimePackages();
-    EXPECT_EQ(depends, std::set<std::string>(runtime.begin(), runtime.end()));
 
     const ProgramResult contents = RunProgram({"dpkg-deb", "--contents", deb});
     ASSERT_TRUE(contents.Succeeded()) << contents;
@@ -525,7 +524,10 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndDependsOnWhatItLinks)
                                     "./usr/lib/vexa/config/VexaImg.ini",
                                     "./usr/share/applications/vexa.desktop",
                                     "./usr/share/mime/packages/vexa.xml",
-                                    "./usr/share/icons/hicolor/48x48/apps/vexa.png"};
+                                    "./usr/share/icons/hicolor/48x48/apps/vexa.png",
+                                    "./usr/share/doc/vexa/copyright",
+                                    "./usr/share/doc/vexa/changelog.gz",
+                                    "./usr/share/man/man1/vexa.1.gz"};
     for (const std::string& module : StudyTableModules())
         wanted.insert("./usr/lib/vexa/bin/" + module);
     for (const std::string& path : wanted)
@@ -541,21 +543,53 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndDependsOnWhatItLinks)
         std::string output;
         for (const auto& [library, where] : Resolved(entry.path().string(), output)) {
             ASSERT_FALSE(where.empty()) << entry.path() << " needs " << library << "\n" << output;
-            if (fs::path(where).parent_path() == fs::path(bin) || IsSanitizerRuntime(library))
-                continue;
+            if (fs::path(where).parent_path() == fs::path(bin)) continue;
             owners[where] = "";
         }
     }
     ASSERT_FALSE(owners.empty());
+    std::set<std::string> linked; // the packages of what the files link
     for (auto& [path, package] : owners) {
         ProgramResult owner = RunProgram({"dpkg", "-S", path}, {.keepErrors = false});
         if (!owner.Succeeded()) // a link of the library's name: its file is the package's
             owner = RunProgram({"dpkg", "-S", fs::canonical(path).string()}, {.keepErrors = false});
         ASSERT_TRUE(owner.Succeeded()) << path << " belongs to no package";
         package = owner.output.substr(0, owner.output.find_first_of(":,"));
+        linked.insert(package);
         EXPECT_TRUE(depends.count(package))
             << path << " comes with " << package << ", which the package does not depend on";
     }
+    std::set<std::string> expected = linked;
+    for (const std::string& p : PackageList("runtime-packages"))
+        expected.insert(p);
+    std::set<std::string> names;
+    for (const auto& [name, relation] : depends)
+        names.insert(name);
+    EXPECT_EQ(names, expected) << "linked, and what the program needs without linking it";
+    // The libraries the program is known to link, each with the version
+    // its files need, so that the package installs only where they are new
+    // enough.
+    for (const std::string& p : PackageList("runtime-libraries")) {
+        EXPECT_TRUE(linked.count(p)) << p << " (runtime-libraries) is linked by no packaged file";
+        EXPECT_EQ(depends[p].rfind("(>= ", 0), 0u) << p << " " << depends[p];
+    }
+
+    // Debian's package checker.
+    const ProgramResult lintian =
+        RunProgram({"lintian", "--tag-display-limit", "0", deb}, {.timeoutSeconds = 600});
+    std::vector<std::string> faults;
+    for (const std::string& line : Lines(lintian.output)) {
+        if (line.rfind("E: ", 0) == 0) faults.push_back(line);
+        if (line.rfind("W: ", 0) == 0) {
+            // "W: vexa: <tag> [<where>]"
+            std::smatch tag;
+            if (!std::regex_search(line, tag, std::regex("^W: [^:]+: (\\S+)")) ||
+                !kExplainedLintianWarnings.count(tag[1].str()))
+                faults.push_back(line);
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults) << "\n" << lintian.output;
+    EXPECT_TRUE(lintian.Succeeded()) << lintian;
 }
 
 // Python's HTML parser over the pages of a folder: for each page its
@@ -744,12 +778,13 @@ TEST(Install, TheProgramsSetUpInstallsNoTestToolAndTheTestsSetUpInstallsBoth)
     const std::set<std::string> allSet(allList.begin(), allList.end());
     for (const std::string& p : programSet)
         EXPECT_TRUE(allSet.count(p)) << p << " is the program's but not the tests'";
-    for (const std::string& p : RuntimePackages())
-        EXPECT_TRUE(programSet.count(p)) << p << " (runtime-packages) is not installed by start";
-    for (const char* tool : {"clang", "libclang-rt-dev", "libgtest-dev", "libgmock-dev",
-                             "libbenchmark-dev", "r-base-core", "r-bioc-limma", "imagej",
-                             "opencfu", "gnumeric", "python3-scipy", "python3-opencv",
-                             "python3-skimage", "xvfb", "xdotool", "openbox", "poppler-utils"}) {
+    for (const char* list : {"runtime-libraries", "runtime-packages"})
+        for (const std::string& p : PackageList(list))
+            EXPECT_TRUE(programSet.count(p)) << p << " (" << list << ") is not installed by start";
+    for (const char* tool :
+         {"clang", "libclang-rt-dev", "libgtest-dev", "libgmock-dev", "libbenchmark-dev",
+          "r-base-core", "r-bioc-limma", "imagej", "opencfu", "gnumeric", "python3-scipy",
+          "python3-opencv", "python3-skimage", "xvfb", "xdotool", "openbox", "poppler-utils"}) {
         EXPECT_FALSE(programSet.count(tool)) << tool << " is a test tool in the program's list";
         EXPECT_TRUE(allSet.count(tool)) << tool << " is not installed for the tests";
     }
@@ -774,9 +809,9 @@ TEST(Install, AnInstallIntoAPrefixMakesEveryDesktopCacheAndTheReadmesRemovalLeav
     std::vector<std::string> manifest;
     {
         Installation::LockedBuild lock;
-        const ProgramResult r = RunProgram(
-            {tools.at("cmake"), "--install", BuildDir(), "--prefix", prefix},
-            {.environment = {"DESTDIR="}, .timeoutSeconds = 300});
+        const ProgramResult r =
+            RunProgram({tools.at("cmake"), "--install", BuildDir(), "--prefix", prefix},
+                       {.environment = {"DESTDIR="}, .timeoutSeconds = 300});
         ASSERT_TRUE(r.Succeeded()) << r;
         manifest = Lines(VexaTest::ReadFile(BuildDir() + "/install_manifest.txt"));
     }
@@ -801,13 +836,17 @@ TEST(Install, AnInstallIntoAPrefixMakesEveryDesktopCacheAndTheReadmesRemovalLeav
         const ProgramResult r = RunProgram(update);
         EXPECT_TRUE(r.Succeeded()) << update[0] << "\n" << r;
     }
+    // What stays is what the README says: the file-type databases the
+    // updates write; the icon cache goes with the last icon.
     for (const std::string& file : FilesBelow(prefix)) {
         const std::string text = VexaTest::ReadFile(prefix + "/" + file);
         EXPECT_FALSE(Contains(text, "vexa") || Contains(text, "Vexa")) << file << " names Vexa";
-        EXPECT_TRUE(file.rfind("share/mime/", 0) == 0 || file.ends_with("mimeinfo.cache") ||
-                    file.ends_with("icon-theme.cache"))
+        EXPECT_TRUE(file.rfind("share/mime/", 0) == 0 ||
+                    file == "share/applications/mimeinfo.cache")
             << file << " stays";
     }
+    EXPECT_TRUE(fs::exists(prefix + "/share/mime/mime.cache"));
+    EXPECT_FALSE(fs::exists(icons)) << "the icon cache goes with the last icon";
 }
 
 } // namespace VEXA_UNITY_ID

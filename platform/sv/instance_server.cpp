@@ -1,5 +1,6 @@
 #include "platform/sv/instance_server.h"
 
+#include "platform/sv/application.h"
 #include "platform/sv/sysdepen.h"
 #include "platform/sv/window.h"
 #include "platform/win/instance_channel.h"
@@ -82,13 +83,16 @@ void InstanceServer::ImplHandle()
         const auto [nPendingConn, aPendingMsg] = mpData->aPending.front();
         const bool bRestore = aPendingMsg.message == INSTANCE_MSG_RESTORE &&
                               aPendingMsg.wParam == INSTANCE_RESTORE_PARAM;
-        if (!bRestore && !Sysdepen::GetHook()) {
+        const bool bMainWindow = aPendingMsg.message == INSTANCE_MSG_MAIN_WINDOW;
+        if (!bRestore && !bMainWindow && !Sysdepen::GetHook()) {
             mpData->aRetry.start();
             break;
         }
         mpData->aPending.pop_front();
         int32_t nResult = 0;
-        if (bRestore) {
+        if (bMainWindow) {
+            nResult = int32_t(Sysdepen::GethWnd(Application::GetAppWindow()));
+        } else if (bRestore) {
             if (auto* pWin = dynamic_cast<WorkWindow*>(Sysdepen::GetSVWindow(aPendingMsg.hWnd))) {
                 if (!pWin->IsMaximized()) pWin->Restore();
                 pWin->ToTop();

@@ -4,7 +4,8 @@
 // (platform/win/instance_channel.h). Each message is delivered from the
 // event loop: the restore request brings the window forward (restored
 // unless it is maximised), any other message goes to the message hook
-// through Sysdepen::SendMessage. The sender gets the hook's result after
+// through Sysdepen::SendMessage (the main-window question is answered at
+// once). The sender gets the hook's result after
 // the hook ran, as with SendMessage.
 
 #include <cstdint>
@@ -17,6 +18,11 @@ namespace SV {
 // the top (WM_SYSCOMMAND with SC_RESTORE).
 constexpr uint32_t INSTANCE_MSG_RESTORE = 0x0112;
 constexpr uint32_t INSTANCE_RESTORE_PARAM = 0xF120;
+
+// The question for the handle of the application's main window (0 while
+// there is none), answered without a window of the message's: a later start
+// asks it when the single-instance block that names the window is gone.
+constexpr uint32_t INSTANCE_MSG_MAIN_WINDOW = 0xBFFF;
 
 struct InstanceServerData;
 

@@ -1,5 +1,6 @@
 #include "platform/win/temp_file.h"
 
+#include "platform/win/group_folder.h"
 #include "platform/win/kill_point.h"
 #include "platform/win/path.h"
 
@@ -134,12 +135,18 @@ int RemoveStaleTempFiles(const std::string& systemFolder)
     }
     int removed = 0;
     const uid_t me = geteuid();
+    // In a folder that carries a group, the group's accounts share what is
+    // there: a stale file of any of them goes.
+    gid_t group = 0;
+    const bool shared = FolderCarriesGroup(
+        FromSystemPath(systemFolder.empty() ? std::string(".") : systemFolder).c_str(), &group);
     while (dirent* entry = readdir(dir)) {
         Maker maker;
         if (!Parse(entry->d_name, &maker) || maker.host != HostId()) continue;
         struct stat st;
         if (fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != me || Runs(maker)) continue;
+        const bool ours = st.st_uid == me || (shared && st.st_gid == group);
+        if (!S_ISREG(st.st_mode) || !ours || Runs(maker)) continue;
         if (KillPoint::Reached() && unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
     }
     closedir(dir);

@@ -11,9 +11,10 @@
 // read it while it exists); it gets its final rights only when it takes the
 // target's name. A save that is killed leaves its temporary file behind;
 // the next one made in that folder first removes those that are stale: of
-// this scheme, regular files (never a link) owned by this user, made on
-// this machine by a process that no longer runs. Another user's, another
-// machine's and a running process's are left alone.
+// this scheme, regular files (never a link) owned by this user (or, in a
+// folder that carries a group, of that group), made on this machine by a
+// process that no longer runs. Another user's elsewhere, another machine's
+// and a running process's are left alone.
 
 #include "platform/win/win_error.h"
 #include "platform/win/win_types.h"
@@ -36,8 +37,9 @@ int CreateTempFileIn(const std::string& systemFolder, std::string* systemPath);
 // Whether a file name (without folder) is one of this scheme.
 bool IsTempFileName(std::string_view name);
 
-// Removes this user's stale temporary files in the folder (system
-// encoding); returns how many went.
+// Removes this user's (and in a folder that carries a group, the group's)
+// stale temporary files in the folder (system encoding); returns how many
+// went.
 int RemoveStaleTempFiles(const std::string& systemFolder);
 
 } // namespace Win

@@ -118,14 +118,14 @@ steps_2d_densitometry() {
         circle "${c%:*}" "${c#*:}" 22
     done
     keys Return
-    # The pointer, the last circle "Set as Background" (context menu),
-    # "Background", labels by "Number", "Show Region Report".
+    # The pointer, the last circle "Set as Background" from its context
+    # menu (the Integration "Background" box then shows it ticked), labels
+    # by "Number", "Show Region Report".
     at 238 34
     at 452 315
     xdotool click 3
     sleep 0.8
     at $((452 + 83)) $((315 + 192))
-    at 672 208
     at 676 448
     at 676 324
     shot 2d-regions
@@ -497,11 +497,12 @@ steps_colonies() {
     in_mode "Colony Counting"
     vexa_start colony-plate.tif
     # Colony Determination (the last button of the control bar), the
-    # circular Petri dish: a drag across the dish (its circle goes through
-    # the corners of the drag), Return.
+    # circular Petri dish: a drag straight across the dish's centre (the
+    # image's 220, 220), its diameter 4 % of the dish's radius of 200
+    # inside the rim as the guide says, Return.
     at 805 33
     at 739 113
-    drag 86 156 362 432
+    drag 32 294 416 294
     keys Return
     shot colonies-search
     at 782 344

@@ -8,20 +8,31 @@ hmac and hashlib only), then seals it again with that key.
   user_db_forge.py FILE KEYFILE copy-key FROM TO   FROM's current public key into TO's key record
   user_db_forge.py FILE KEYFILE strip              the seal taken off, the key file removed
   user_db_forge.py FILE KEYFILE strip-all          the same, and every record but the users'
+  user_db_forge.py FILE KEYFILE reroot PEM [LOGIN...]
+      the registration made anew: a new key pair made with openssl (its
+      private key written to PEM), its public half put in the registration
+      key record, every certificate signed anew with it by openssl, and the
+      new public key added as a retired key to the certificate of each LOGIN
 
 Format (little-endian): a 32-byte header (first record offset at 28),
 records of u16 tag, u16 flags, u32 size (header included), u32 next, data;
 tag 100 a user (512 bytes: login at 0, full name at 32, level u16 at 384),
 102 a signing key (login, 32 bytes; u16 state, 1 current; u16 length and
-the public key's hex; ...), 101 the seal (u32 flags, 32 bytes HMAC-SHA256
-over every byte before the MAC), the list ending in 12 zero bytes.
+the public key's hex; ...), 103 a certificate (u32 length and its text,
+u16 length and the signature's hex: RSASSA-PKCS1-v1_5 with SHA-256 over
+the 32 bytes of the text's SHA-256 hex), 104 the registration key (u16
+length, the public key's hex, u32 when it was made), 101 the seal (u32
+flags, 32 bytes HMAC-SHA256 over every byte before the MAC), the list
+ending in 12 zero bytes.
 """
 
 import hashlib
 import hmac
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 
 
 def records(data):
@@ -53,6 +64,37 @@ def login_of(body):
     return body[:32].split(b"\0")[0].decode("latin-1")
 
 
+def openssl(*args, data=None):
+    return subprocess.run(["openssl", *args], input=data, capture_output=True, check=True).stdout
+
+
+def reroot(recs, pem, logins):
+    openssl("genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-out", pem)
+    public = openssl("pkey", "-in", pem, "-pubout", "-outform", "DER").hex().upper()
+    for r in recs:
+        if r[0] == 104:
+            (_n,) = struct.unpack_from("<H", r[2], 0)
+            made = r[2][2 + _n:]
+            r[2] = bytearray(struct.pack("<H", len(public)) + public.encode("ascii") + made)
+        elif r[0] == 103:
+            (n,) = struct.unpack_from("<I", r[2], 0)
+            body = bytes(r[2][4:4 + n]).decode("latin-1")
+            lines = body.split("\n")
+            login = lines[1][len("login="):]
+            if login in logins:
+                at = [i for i, line in enumerate(lines) if line.startswith("certified=")][0]
+                moment = lines[at][len("certified="):].split(" ")[0]
+                lines.insert(at, "key=%s %s %s" % (public, moment, moment))
+            body = "\n".join(lines).encode("latin-1")
+            digest = bytes.fromhex(hashlib.sha256(body).hexdigest())
+            with tempfile.NamedTemporaryFile() as message:
+                message.write(digest)
+                message.flush()
+                signature = openssl("dgst", "-sha256", "-sign", pem, message.name).hex()
+            r[2] = bytearray(struct.pack("<I", len(body)) + body +
+                             struct.pack("<H", len(signature)) + signature.encode("ascii"))
+
+
 def main():
     path, keyfile, command = sys.argv[1:4]
     args = sys.argv[4:]
@@ -80,6 +122,8 @@ def main():
             if r[0] == 102 and login_of(r[2]) == args[1]:
                 (n,) = struct.unpack_from("<H", r[2], 34)
                 r[2][34:36 + n] = struct.pack("<H", len(source)) + source
+    elif command == "reroot":
+        reroot(recs, args[0], args[1:])
     elif command in ("strip", "strip-all"):
         if command == "strip-all":
             recs = [r for r in recs if r[0] == 100]

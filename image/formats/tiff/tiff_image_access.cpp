@@ -252,9 +252,13 @@ XERROR TIFFImageAccess::readTiffDir()
             return XERR_BADFORMAT;
         }
         f.SetPhotometric(2);
+        // Colour shown as grey runs from black up, as a black-is-zero grey
+        // image does; without a palette index it showed inverted.
+        f.SetPaletteIndex(0);
         break;
     case PHOTOMETRIC_YCBCR:
         f.SetPhotometric(4);
+        f.SetPaletteIndex(0);
         break;
     default:
         ShowTiffError(kInvalidFormat, GetFileInfo().GetImageFileName());

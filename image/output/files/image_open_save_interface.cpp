@@ -153,11 +153,18 @@ long ImageOpenSaveInterface::DlgSaveAs::OK()
     } else {
         dataPath_ = SV::String();
     }
-    // The dialog asked nothing about the chosen file: every file counts.
+    // The dialog asked nothing about the chosen file: every file that will
+    // be written counts. Saved as an evaluation, an image that is the
+    // evaluation's own file already is not written again (SaveAs), so only
+    // the evaluation file is asked about then.
+    const bool imageWritten = !rawPath_.IEquals(xdata_->GetRawDataName()) || xdata_->IsNewMaster();
     SV::String text;
     const unsigned short style =
-        evaluation ? LocalSaveAsOverwriteMsg(text, SV::String(), rawPath_, dataPath_)
-                   : LocalExportOverwriteMsg(text, SV::String(), rawPath_);
+        !evaluation    ? LocalExportOverwriteMsg(text, SV::String(), rawPath_)
+        : imageWritten ? LocalSaveAsOverwriteMsg(text, SV::String(), rawPath_, dataPath_)
+        : dataPath_.IEquals(xdata_->GetFullName()) && !xdata_->IsNewData()
+            ? 0
+            : LocalEvaluationOverwriteMsg(text, dataPath_);
     if (style == 0) return 1;
     return Confirm(*this, style, text) ? 1 : 0;
 }

@@ -459,6 +459,46 @@ TEST_F(OpenSaveTest, SaveAsOfTheEvaluationSaysThatItWritesTheImageToo)
                                      " saved with its image " + evaluations / "blot.tif"));
 }
 
+// Regression: Save As with the evaluation format and the evaluation's own
+// image typed ("dish75.tif") asked "Image file already exists. Overwrite
+// existing image file?", though only dish75.vdx is written. The question is
+// about the evaluation file, and only when it exists; the image is left as
+// it is.
+TEST_F(OpenSaveTest, RegressionSaveAsAsksAboutTheFileItWrites)
+{
+    filestest::Folder keys;
+    filestest::InstallKeys(keys.Path(), filestest::TestKeys(0));
+    filestest::SigningFolder signing(keys.Path());
+    VexaTest::TempFolder out("out");
+    ASSERT_TRUE(VexaTest::WriteFile(out / "dish75.tif", "the plate"));
+    XData* data = NewImageData(out / "dish75.tif");
+    ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+    onFile = [&](SV::FileDialog& d) {
+        EXPECT_EQ(d.GetCurFilter(), "VEXA Data Format");
+        d.SelectFile(S(out / "dish75.tif"));
+        EXPECT_TRUE(d.Accept());
+    };
+    messageAnswer = SV::RET_YES;
+    ASSERT_TRUE(iface.SaveAs(*data));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(doc->saved.empty()) << "the image is its own file";
+    EXPECT_EQ(VexaTest::ReadFile(out / "dish75.tif"), "the plate");
+    EXPECT_TRUE(VexaTest::Exists(out / "dish75.vdx"));
+
+    // Another evaluation of the image, saved over that one: the question
+    // names the evaluation file; No keeps the dialog open and writes nothing.
+    XData* other = NewImageData(out / "dish75.tif");
+    ImageOpenSaveInterface::DlgSaveAs dialog(nullptr, other);
+    dialog.SetCurFilter(S("VEXA Data Format"));
+    dialog.SetPath(S(out / "dish75.tif"));
+    messages.clear();
+    messageAnswer = SV::RET_NO;
+    EXPECT_EQ(dialog.OK(), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Evaluation file '" + out / "dish75.vdx" +
+                               "' already exists.\n\nOverwrite existing evaluation file?");
+}
+
 TEST_F(OpenSaveTest, LoadEvaluationRefusesOtherMasterDocuments)
 {
     const std::pair<short, const char*> cases[] = {{16, "a Multi Grayscale Image"},

@@ -789,11 +789,13 @@ TEST_F(AlignmentPanelTest, TheSlidePageTakesItsPlaceInTheDefinitionControl)
     EXPECT_EQ(Text(*page->GetLocalBox()), "Local Positioning");
     EXPECT_EQ(Text(*page->GetFixed().diameter.unit), "mm");
     // A new slide's diameter comes from its grid's pitch (half of it, in
-    // the image's 10 um pixels), not the built-in 200 um.
+    // the image's 10 um pixels), not the built-in 200 um; shown as the whole
+    // pixels the segmentation takes of it.
     const double pitch = SlideResultsDocData::SpotPitch(Table(data).GetArrayData());
     ASSERT_GT(pitch, 0);
     char shown[32];
-    std::snprintf(shown, sizeof shown, "%.3f", std::round(pitch / 2 * 10) / 1000);
+    std::snprintf(shown, sizeof shown, "%.3f",
+                  std::trunc(std::round(pitch / 2 * 10) / 10) * 10 / 1000);
     EXPECT_EQ(Text(*page->GetFixed().diameter.field), shown) << pitch << " pixels apart";
     for (const std::string& finding : SV::TestSupport::FindUnreadable(*page))
         ADD_FAILURE() << finding;
@@ -883,6 +885,59 @@ TEST_F(AlignmentPanelTest, SlideDiametersShowInTheImageUnitAsTheAlignmentMeasure
     }
 }
 
+// Regression: on 20 µm pixels the fields showed 150 µm spots as 8 pixels
+// (7.5 rounded) and the minimum of 37 µm as 2, while the segmentation cuts
+// every spot to a 7-pixel disc; 96 µm on 7.5 µm pixels showed 13 where 12
+// are used. The fields show the whole pixels the alignment segments with,
+// and a change of another control keeps the stored micrometres.
+TEST_F(AlignmentPanelTest, SlideDiametersShowThePixelsTheSegmentationUses)
+{
+    UseStudy(STUDY_MICROARRAY);
+    const struct
+    {
+        ResUnit length;
+        int32_t spot, minimum, maximum; // stored micrometres
+        double shown[3];                // the fields: diameter, minimum, maximum
+        int32_t pixels[3];
+    } cases[] = {
+        {ResUnit(XUNIT_PIXEL, 0.02, 0.02), 150, 37, 225, {7, 1, 11}, {7, 1, 11}},
+        {ResUnit(XUNIT_UM, 0.02, 0.02), 150, 37, 225, {140, 20, 220}, {7, 1, 11}},
+        {ResUnit(XUNIT_PIXEL, 0.0075, 0.0075), 96, 24, 144, {12, 3, 19}, {12, 3, 19}},
+        {ResUnit(XUNIT_UM, 0.0075, 0.0075), 96, 24, 144, {90, 22.5, 142.5}, {12, 3, 19}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length.GetUnit()) + " " +
+                     std::to_string(c.length.GetWidth()));
+        XData* data = SlideData(c.length);
+        SAP p = Slide(data);
+        p.SetSegmentation(2);
+        p.SetSpotDiameter(c.spot);
+        p.SetMinDiameter(c.minimum);
+        p.SetMaxDiameter(c.maximum);
+        Store(data, p);
+        auto* panel = Add(new SlideParameter(*host), data);
+        const GridData& grid = Table(data).GetArrayData();
+        auto& adapted = panel->GetAdapted();
+        SV::NumericField* fields[] = {adapted.diameter.field, adapted.minimum.field,
+                                      adapted.maximum.field};
+        const int32_t stored[] = {c.spot, c.minimum, c.maximum};
+        for (int i = 0; i < 3; ++i) {
+            const double shown = LongToDouble(fields[i]->SV::NumericFormatter::GetValue(),
+                                              fields[i]->GetDecimalDigits());
+            EXPECT_NEAR(shown, c.shown[i], 1e-9) << i;
+            EXPECT_EQ(SlideDiameterInPixels(grid, stored[i]), c.pixels[i]) << i;
+            EXPECT_NEAR(GetPixelValue(*fields[i], panel->GetDisplayLength()), c.pixels[i], 1e-9)
+                << "the pixels segmented with, " << i;
+        }
+        EXPECT_EQ(Text(*panel->GetFixed().diameter.field), Text(*adapted.diameter.field));
+        Toggle(*panel->GetLocalBox());
+        EXPECT_EQ(Slide(data).GetSpotDiameter(), c.spot);
+        EXPECT_EQ(Slide(data).GetMinDiameter(), c.minimum);
+        EXPECT_EQ(Slide(data).GetMaxDiameter(), c.maximum);
+        panels.clear();
+    }
+}
+
 TEST_F(AlignmentPanelTest, ATypedSlideDiameterBecomesMicrometresWithoutRoundingToPixels)
 {
     UseStudy(STUDY_MICROARRAY);
@@ -953,7 +1008,9 @@ TEST_F(AlignmentPanelTest, ACancelledSlideDiameterEditorLeavesTheStoredDiameters
 {
     UseStudy(STUDY_MICROARRAY);
     // 10 µm pixels: every stored value lies between two whole pixels, the
-    // circles start at whole pixels.
+    // circles start at whole pixels. The fields show the whole pixels the
+    // segmentation uses (20, 15 and 4; they once showed 0.205, 0.155 and
+    // 0.045 mm, the fractions of a pixel it drops).
     XData* data = SlideData(ResUnit(XUNIT_MM, 0.01, 0.01));
     SAP p = Slide(data);
     p.SetSegmentation(2);
@@ -965,9 +1022,9 @@ TEST_F(AlignmentPanelTest, ACancelledSlideDiameterEditorLeavesTheStoredDiameters
     auto& adapted = panel->GetAdapted();
     const auto expectStored = [&](const char* when) {
         SCOPED_TRACE(when);
-        EXPECT_EQ(Text(*adapted.diameter.field), "0.205");
-        EXPECT_EQ(Text(*adapted.maximum.field), "0.155");
-        EXPECT_EQ(Text(*adapted.minimum.field), "0.045");
+        EXPECT_EQ(Text(*adapted.diameter.field), "0.200");
+        EXPECT_EQ(Text(*adapted.maximum.field), "0.150");
+        EXPECT_EQ(Text(*adapted.minimum.field), "0.040");
         Toggle(*panel->GetLocalBox());
         EXPECT_EQ(Slide(data).GetSpotDiameter(), 205);
         EXPECT_EQ(Slide(data).GetMaxDiameter(), 155);

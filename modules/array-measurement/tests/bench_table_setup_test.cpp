@@ -77,6 +77,9 @@ TEST(BenchTableSetUpTest, TheShownSlideIsMeasuredOnItsWindowOncePerChangeOfTexts
     dots[777]->SetName(longName);
     t.table.UpdateChanges(0x610);
     EXPECT_EQ(name->GetWidestValue(), name->GetHeader()) << "no text measured again";
+    // (the ratio display's answer to new values: the columns set up anew)
+    t.table.UpdateChanges(0xA04000);
+    EXPECT_EQ(name->GetWidestValue(), name->GetHeader()) << "nor with the columns";
     // ...an import of names does (its change bits), and the column takes
     // the new name.
     t.table.UpdateChanges(0x20280);

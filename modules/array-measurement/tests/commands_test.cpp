@@ -246,6 +246,49 @@ TEST_F(Commands, AnAlignmentThatMovesNoSpotIsNoSuccess)
     EXPECT_FALSE(failed.MovedNoSpot());
 }
 
+// Regression: spots whose background area held no pixel got a background
+// of 0 without a word. The calculation says how many there are in the
+// status line (their background reads "--").
+TEST_F(Commands, SpotsWithoutBackgroundPixelsAreToldInTheStatusLine)
+{
+    EXPECT_TRUE(ArrayCalculateAllCommand::NoBkgPixelsText(0).IsEmpty());
+    EXPECT_EQ(ArrayCalculateAllCommand::NoBkgPixelsText(1).StdString().substr(0, 34),
+              "1 spot has no background pixel (th");
+    XData* data = SpotData();
+    GridData& grid = Table(data).GetArrayData();
+    BackgroundParameter p = grid.GetBackgroundParameter();
+    p.SetMode(BackgroundParameter::BKGMODE_LOCAL_DOT_RING);
+    auto local = p.GetBkgByLocalParameter();
+    local.SetWidth(3);
+    local.SetInflate(1000); // every ring beyond the image
+    p.SetBkgByLocalParameter(local);
+    grid.SetBackgroundParameter(p);
+    app.SetStatusText(S("before"));
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &Table(data), false).Do());
+    const int32_t n = grid.GetEntryCount(3, 0);
+    EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::HasNoBkgPixels), n);
+    EXPECT_EQ(app.Status().StdString(), ArrayCalculateAllCommand::NoBkgPixelsText(n).StdString());
+    EXPECT_NE(app.Status().StdString().find(std::to_string(n) + " spots have"), std::string::npos);
+    // The table: "--" for the background and every value corrected by it,
+    // the spot's own values as measured.
+    GridDocData& table = Table(data);
+    ASSERT_EQ(table.GetRowCount(), n);
+    for (unsigned short id : {6, 8, 9, 50, 52, 56})
+        EXPECT_EQ(Cell(table, id, 0), "--") << "column " << id;
+    EXPECT_NE(Cell(table, 4, 0), "--") << "the integral";
+    EXPECT_NE(Cell(table, 54, 0), "--") << "the mean";
+
+    // Rings with pixels: nothing said.
+    local.SetInflate(1);
+    p.SetBkgByLocalParameter(local);
+    grid.SetBackgroundParameter(p);
+    grid.ClearDotValues(&GridDot::ClearBackground, true);
+    app.SetStatusText(S("before"));
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &Table(data), false).Do());
+    EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::HasNoBkgPixels), 0);
+    EXPECT_EQ(app.Status().StdString().find("background pixel"), std::string::npos);
+}
+
 TEST_F(Commands, TheLibrarysAlignmentOfAnAlignedGridIsNoStep)
 {
     // The spots lie where the grid is: the library's alignment finds every

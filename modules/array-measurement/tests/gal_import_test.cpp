@@ -12,7 +12,9 @@
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/grid_template_data.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "modules/array-measurement/array_definition_control.h"
 #include "modules/array-measurement/gal_import.h"
+#include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "overlay/tests/editor_test_util.h"
 #include "testing/run_program.h"
@@ -508,6 +510,95 @@ TEST_F(GenePixImport, ThePlacedTemplateLiesWhereTheGeneratorPutItsSpots)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("bad.gal"), std::string::npos) << messages[0];
     EXPECT_EQ(dynamic_cast<GridTemplateEditor*>(window->GetXEditor()), nullptr);
+}
+
+// Regression: with no array control shown, the import started the
+// placement with its fields nowhere to be seen until Array Definition was
+// chosen. The import opens the definition control, whose edit panel shows
+// the placement.
+TEST_F(GenePixImport, TheImportShowsThePlacementsFieldsInTheDefinitionControl)
+{
+    auto* control =
+        new ArrayDefinitionControl(DynamicLibrary(), "dezev510test", ArrayDefinitionControl::NAME);
+    app.GetXCtlList()->Append(control);
+    (void)control->InitMenuIds(9100);
+    const std::string path = m_dir / "raster.gal";
+    (void)WriteGal(path, "raster");
+    XData* data = SpotData();
+    ShowImage(data);
+    ImageOf(data)->GetOutput().SetPixelSize(0.04);
+    ASSERT_NE(app.ActiveXCtl(), control);
+    EXPECT_FALSE(doc->ImportDoc(*data, S(path), S("GenePix Array List")));
+    auto* window = data->GetDocWindow(XID_ARRAY_IMAGE);
+    auto* editor = dynamic_cast<GridTemplateEditor*>(window->GetXEditor());
+    ASSERT_NE(editor, nullptr) << "the placement runs";
+    EXPECT_EQ(app.ActiveXCtl(), control) << "the definition control opened";
+    EXPECT_TRUE(control->IsVisible());
+    PanelEditTemplate* edit = nullptr;
+    for (int i = 0; i < control->GetEditPanels().GetCount(); ++i)
+        if (auto* p = dynamic_cast<PanelEditTemplate*>(control->GetEditPanels().GetPanel(i)))
+            edit = p;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->IsVisible()) << "the placement's fields are shown";
+    EXPECT_EQ(edit->GetEditor(), editor);
+    editor->End(false);
+    control->Terminate();
+}
+
+// Regression: a list mixing 100 and 150 µm spots was placed without a word
+// while the last block's diameter set the whole slide's (52 of the 100 µm
+// blocks' spots then segmented a pixel small). The import tells which
+// diameters the blocks have and that the last one's holds for all; the
+// placement's Spot Diam. stays empty for spots of no common diameter.
+TEST_F(GenePixImport, BlocksOfDifferentSpotDiametersAreTold)
+{
+    const std::string mixed =
+        File("mixed.gal",
+             List({"Type=GenePix ArrayList V1.0", "BlockCount=3", "BlockType=0",
+                   "Block1=100, 100, 100, 4, 200, 3, 200", "Block2=1100, 100, 150, 4, 200, 3, 200",
+                   "Block3=2100, 100, 100, 4, 200, 3, 200"}));
+    const std::string one =
+        File("one.gal", List({"Type=GenePix ArrayList V1.0", "BlockCount=2", "BlockType=0",
+                              "Block1=100, 100, 100, 4, 200, 3, 200",
+                              "Block2=1100, 100, 100, 4, 200, 3, 200"}));
+    {
+        GenePixArrayListReader reader;
+        GridTemplateData data;
+        ASSERT_EQ(reader.ReadTemplate(S(mixed), data), XERR_NONE);
+        EXPECT_EQ(reader.GetBlockDiameters(), (std::vector<double>{100, 150}));
+        EXPECT_EQ(data.GetSpotDiameter(), 100) << "the last block's";
+        GenePixArrayListReader plain;
+        GridTemplateData same;
+        ASSERT_EQ(plain.ReadTemplate(S(one), same), XERR_NONE);
+        EXPECT_EQ(plain.GetBlockDiameters(), std::vector<double>{100});
+    }
+    const std::string text =
+        ImportGenePixArrayListCommand::MixedDiametersText(S(mixed), {100, 150, 120}).StdString();
+    EXPECT_NE(text.find("mixed.gal"), std::string::npos) << text;
+    EXPECT_NE(text.find("100 \xB5m, 150 \xB5m and 120 \xB5m"), std::string::npos) << text;
+    EXPECT_NE(text.find("last block's 120 \xB5m"), std::string::npos) << text;
+    EXPECT_TRUE(ImportGenePixArrayListCommand::MixedDiametersText(S(one), {100}).IsEmpty());
+
+    // Imported: told once, after the placement started; a list of one
+    // diameter says nothing.
+    XData* data = SpotData();
+    ShowImage(data);
+    ImageOf(data)->GetOutput().SetPixelSize(0.02);
+    auto* window = data->GetDocWindow(XID_ARRAY_IMAGE);
+    messages.clear();
+    EXPECT_FALSE(doc->ImportDoc(*data, S(one), S("GenePix Array List")));
+    ASSERT_NE(dynamic_cast<GridTemplateEditor*>(window->GetXEditor()), nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    window->GetXEditor()->End(false);
+    EXPECT_FALSE(doc->ImportDoc(*data, S(mixed), S("GenePix Array List")));
+    auto* editor = dynamic_cast<GridTemplateEditor*>(window->GetXEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("100 \xB5m and 150 \xB5m"), std::string::npos) << messages[0];
+    const auto* info = static_cast<const TemplatePositionInfo*>(editor->GetData());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetSpotRadius(), -0.5) << "no common diameter";
+    editor->End(false);
 }
 
 } // namespace VEXA_UNITY_ID

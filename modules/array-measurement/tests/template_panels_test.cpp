@@ -501,6 +501,10 @@ TEST_F(TemplatePanels, ThePlacementFieldsInPixelsAndInMicrometres)
     sub.SetPositionInfo(&info);
     EXPECT_EQ(sub.GetUnitText(SubPanelTemplate::FIELD_X_OFFSET)->GetText(),
               XUnit::GetUnitString(XUNIT_UM));
+    // Regression: no common diameter showed the field's one-pixel minimum
+    // (42.3 µm here, "20" µm on 20 µm pixels) as if it were the spots'.
+    EXPECT_EQ(sub.GetField(SubPanelTemplate::FIELD_DIAMETER)->GetText().StdString(), "")
+        << "no diameter shown for spots of different diameters";
     EXPECT_EQ(sub.GetField(SubPanelTemplate::FIELD_IMAGE_RES)->GetValue(), 423);
     EXPECT_EQ(sub.GetField(SubPanelTemplate::FIELD_ARRAY_RES)->GetValue(), 200);
     auto* x = sub.GetField(SubPanelTemplate::FIELD_X_OFFSET);
@@ -590,6 +594,47 @@ TEST_F(TemplatePanels, TheTemplatePanelAndTheFinalCalculationFollowTheGrid)
     EXPECT_FALSE(calculate.GetButton()->IsEnabled());
     calculate.ActivateData(nullptr);
     EXPECT_FALSE(calculate.GetButton()->IsEnabled());
+}
+
+// Regression: the name a GenePix list gives its template ("slide-two-
+// channel.gal (12/28/2026)", two lines) was cut at its second line. The
+// frame holds such names whole; a longer one ends in "..." within the frame,
+// and the whole name is the control's tip.
+TEST_F(TemplatePanels, TheTemplatesNameFitsItsFrame)
+{
+    XData* data = Open();
+    GridDocData& table = Table(data);
+    PanelMeaTemplate* panel = control->GetTemplatePanel();
+    PanelMeaTemplate::TextControl& text = *panel->GetNameText();
+    const SV::T_SIZE<short> size = text.GetOutputSizePixel();
+    const SV::T_RECTANGLE<short> inner(5, 5, short(size.Width() - 6), short(size.Height() - 6));
+    const auto linesHeight = [&](const SV::String& shown) {
+        const SV::T_RECTANGLE<short> r = text.GetTextRect(inner, shown, SV::TEXT_DRAW_WORDBREAK);
+        return r.IsEmpty() ? 0 : r.Bottom() - r.Top() + 1;
+    };
+    const int room = inner.Bottom() - inner.Top() + 1;
+    for (const char* name : {"slide-two-channel.gal (12/28/2026)", "user defined",
+                             "Human_Exonic_Evidence_Oligo_v2.gal (12/28/2026)"}) {
+        SCOPED_TRACE(name);
+        table.GetArrayData().SetGridName(S(name));
+        control->UpdatePanels();
+        std::string whole = name;
+        std::replace(whole.begin(), whole.end(), '_', ' ');
+        EXPECT_EQ(text.ShownText().StdString(), whole) << "shown whole";
+        EXPECT_LE(linesHeight(text.ShownText()), room) << "within the frame";
+        EXPECT_EQ(text.GetHelpText().StdString(), name);
+    }
+    const std::string longName =
+        "A_very_long_array_list_name_of_a_supplier_with_its_revision_and_batch_number_"
+        "and_more.gal (12/28/2026)";
+    table.GetArrayData().SetGridName(S(longName));
+    control->UpdatePanels();
+    const std::string shown = text.ShownText().StdString();
+    EXPECT_LE(linesHeight(text.ShownText()), room);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_GT(shown.size(), 40u) << "as much of the name as the frame holds";
+    EXPECT_EQ(text.GetHelpText().StdString(), longName);
 }
 
 // The measurement road on the screen (tests/scripts/mea_trial.sh, with

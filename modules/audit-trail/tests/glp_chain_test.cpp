@@ -8,11 +8,13 @@
 // are told.
 
 #include "base/persist/vexa_crypto.h"
+#include "base/progress.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/files/signing_keys.h"
 #include "modules/audit-trail/glp_versions.h"
-#include "modules/audit-trail/tests/glp_fixture.h"
+#include "modules/audit-trail/tests/glp_chain_fixture.h"
 #include "modules/audit-trail/trail_chain.h"
+#include "platform/win/kill_point.h"
 
 #include <gtest/gtest.h>
 
@@ -29,152 +31,6 @@ namespace VEXA_UNITY_ID {
 using namespace glptest;
 using filestest::Bytes;
 using filestest::WriteBytes;
-
-struct Key
-{
-    SV::String privateHex, publicHex;
-};
-
-// Keys of 1024 bits, made once: jdoe's, jdoe's next, mroe's, a forger's,
-// and two registration keys.
-const Key& KeyOf(int which)
-{
-    static std::map<int, Key> keys;
-    Key& k = keys[which];
-    if (k.privateHex.IsEmpty()) SigningKeys::GenerateKeyPair(k.privateHex, k.publicHex, 1024);
-    return k;
-}
-enum : int
-{
-    JDOE = 1,
-    JDOE_NEXT = 2,
-    MROE = 3,
-    FORGER = 4,
-    REGISTRATION = 5,
-    OTHER_REGISTRATION = 6
-};
-
-std::shared_ptr<const MessageSigner> SignerOf(int key)
-{
-    return std::shared_ptr<const MessageSigner>(
-        VexaCrypto::CreateSigner(KeyOf(key).privateHex.GetStr()).release());
-}
-
-// The users a registration key certifies.
-class TestRegistry : public SigningKeys::Registry
-{
-public:
-    explicit TestRegistry(int key) : m_key(key) {}
-    SigningKeys::CertifiedUser Lookup(const SV::String& login) const override
-    {
-        const auto it = users.find(login.StdString());
-        return it == users.end() ? SigningKeys::CertifiedUser() : it->second;
-    }
-    SV::String GetKey() const override { return KeyOf(m_key).publicHex; }
-    void Certify(const char* login, const char* name, std::vector<SigningKeys::CertifiedKey> keys)
-    {
-        SigningKeys::CertifiedUser u;
-        u.certified = true;
-        u.fullName = S(name);
-        u.keys = std::move(keys);
-        users[login] = u;
-    }
-    std::map<std::string, SigningKeys::CertifiedUser> users;
-
-private:
-    int m_key;
-};
-
-class GlpChain : public TrailTest
-{
-protected:
-    void SetUp() override
-    {
-        TrailTest::SetUp();
-        registry = std::make_shared<TestRegistry>(REGISTRATION);
-        registry->Certify("jdoe", "John Doe", {{KeyOf(JDOE).publicHex, 0, 0}});
-        registry->Certify("mroe", "Mary Roe", {{KeyOf(MROE).publicHex, 0, 0}});
-        SigningKeys::SetRegistry(registry);
-        // The settings sealed and the version book started by an
-        // administrator.
-        w.WriteStudySettings(GlpInfo::FINISH_BY_STOP | GlpInfo::GLP_APPLIED);
-        ASSERT_TRUE(GlpSettingsSeal(S(w.dir / "2d-densitometry.glp"))
-                        .Write(SignerOf(REGISTRATION).get(), S("Administrator")));
-        w.Relink();
-        ASSERT_TRUE(GlpVersionBook(S(w.dir / "2d-densitometry.glp"))
-                        .Start(SignerOf(REGISTRATION).get(), S("Administrator")));
-    }
-    void TearDown() override
-    {
-        SigningKeys::ClearUserSigner();
-        SigningKeys::SetRegistry(nullptr);
-    }
-    // The user logs in: the session signs with that key, certified by the
-    // registration key the registry has.
-    void LogIn(const char* login, const char* name, int key)
-    {
-        w.LogIn(login, name, 2);
-        SigningKeys::SetUserSigner(S(login), S(name), SignerOf(key), registry->GetFingerprint());
-    }
-    // jdoe starts and saves, mroe changes with a reason and saves, jdoe
-    // changes and saves again.
-    void ThreeSaves()
-    {
-        LogIn("jdoe", "John Doe", JDOE);
-        XData* data = w.NewEvaluation(w.Image("gel.tif"));
-        ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
-        ASSERT_TRUE(w.Save(*data, file));
-        GlpWorld::Close(data);
-        const struct
-        {
-            const char *login, *name;
-            int key;
-            const char *reason, *change;
-        } later[] = {{"mroe", "Mary Roe", MROE, "mroe checked the standard", "Gamma changed"},
-                     {"jdoe", "John Doe", JDOE, "typing error", "Brightness changed"}};
-        for (const auto& save : later) {
-            LogIn(save.login, save.name, save.key);
-            w.reason = save.reason;
-            ASSERT_EQ(w.Open(file, &data), XERR_NONE);
-            ASSERT_TRUE(GlpWorld::Change(*data, save.change));
-            ASSERT_TRUE(w.Save(*data, file));
-            GlpWorld::Close(data);
-        }
-        w.messages.clear();
-    }
-    std::vector<long> Unverified(XData* data)
-    {
-        AuditTrailFile& trail = GlpWorld::Part(data)->GetTrail();
-        std::vector<long> marked;
-        for (long n = 1; n <= trail.GetEntryCount(); ++n)
-            if (trail.GetEntryMarks(n) & AuditTrailEntry::MARK_UNVERIFIED) marked.push_back(n);
-        return marked;
-    }
-    // The same length, the last `from` (before `before`, when given) in the
-    // working trail of the open evaluation replaced by `to`, as an editor
-    // of the file would.
-    static void EditWorkingTrail(XData* data, const std::string& from, const std::string& to,
-                                 const std::string& before = {})
-    {
-        AuditTrailFile& trail = GlpWorld::Part(data)->GetTrail();
-        const std::string name = trail.GetFileName().StdString();
-        ASSERT_EQ(trail.Close(), XERR_NONE);
-        std::string bytes = Bytes(name);
-        const size_t at =
-            bytes.rfind(from, before.empty() ? std::string::npos : bytes.rfind(before));
-        ASSERT_NE(at, std::string::npos) << from;
-        ASSERT_EQ(from.size(), to.size());
-        bytes.replace(at, from.size(), to);
-        WriteBytes(name, bytes);
-        ASSERT_EQ(trail.Open(), XERR_NONE);
-    }
-    std::string ErrorName() { return w.app.GetLoadErrorFile().StdString(); }
-
-    GlpWorld w;
-    std::shared_ptr<TestRegistry> registry;
-    const std::string file = w.dir / "gel.vdx";
-    const std::string trail = w.dir / "gel.vlf";
-};
 
 TEST_F(GlpChain, EverySaveIsSignedByItsAuthorAndVerifiesOnOpen)
 {
@@ -451,13 +307,13 @@ TEST_F(GlpChain, WhatHappensToTheVersionBookIsToldAndTheOlderPairOnlyRead)
     ASSERT_FALSE(w.messages.empty());
     EXPECT_NE(w.messages[0].find("Confirm the book as it is now?"), std::string::npos)
         << w.messages[0];
-    EXPECT_EQ(GlpVersionBook(S(w.dir / "2d-densitometry.glp")).Check(), GlpVersionBook::BOOK_OK);
+    EXPECT_EQ(GlpVersionBook(S(w.settingsFile)).Check(), GlpVersionBook::BOOK_OK);
     GlpWorld::Close(data);
 }
 
 TEST_F(GlpChain, TheAdministratorWhoSetsGxpFirstStartsTheVersionBook)
 {
-    const GlpVersionBook book(S(w.dir / "2d-densitometry.glp"));
+    const GlpVersionBook book(S(w.settingsFile));
     for (const char* name : {SigningKeys::VERSION_BOOK, SigningKeys::VERSION_BOOK_KEY})
         std::remove((w.dir / name).c_str());
     ASSERT_EQ(book.Check(), GlpVersionBook::BOOK_NONE);
@@ -542,7 +398,10 @@ TEST_F(GlpChain, TheOutsideReaderVerifiesEverySaveWithTheCertifiedKeys)
     // trail_reader.py walks the trail with struct, hashes the bytes each
     // signed entry signs and asks openssl to verify its signature with the
     // keys the registry certifies; jdoe's rewrite of mroe's entry fails
-    // mroe's save there too.
+    // mroe's save there too. It also takes the evaluation's trail link and
+    // content digest from the evaluation file: the last save's signed entry
+    // names that content, and not that of the save before it put in its
+    // place.
     ThreeSaves();
     const std::string keys = w.dir / "keys.json";
     WriteBytes(keys, "{\"jdoe\": [\"" + KeyOf(JDOE).publicHex.StdString() + "\"], \"mroe\": [\"" +
@@ -567,6 +426,26 @@ TEST_F(GlpChain, TheOutsideReaderVerifiesEverySaveWithTheCertifiedKeys)
                                 fingerprint + " "),
                   std::string::npos);
     }
+    const auto bound = [&](const std::string& evaluation) {
+        std::vector<std::string> args{"bound"};
+        for (const std::string& d : TrailDefaults())
+            args.push_back(d);
+        for (const std::string& a : {keys, evaluation, trail})
+            args.push_back(a);
+        std::string error;
+        std::vector<std::string> lines = RunPython("trail_reader.py", args, &error);
+        EXPECT_EQ(lines.size(), 1u) << error;
+        return lines.empty() ? error : lines[0];
+    };
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(lines[i].size() - 65, 1), " ")
+            << "a content digest: " << lines[i];
+    EXPECT_EQ(bound(file), "7 jdoe verified linked match");
+    std::string earlier = Bytes(w.dir / "gel.vd~");
+    PutLink(earlier, Bytes(file));
+    const std::string forged = w.dir / "forged.vdx";
+    WriteBytes(forged, earlier);
+    EXPECT_EQ(bound(forged), "7 jdoe verified linked differs");
     std::string t = Bytes(trail);
     t.replace(t.find("mroe checked the standard"), 25, "jdoe checked the standard");
     WriteBytes(trail, t);
@@ -575,6 +454,7 @@ TEST_F(GlpChain, TheOutsideReaderVerifiesEverySaveWithTheCertifiedKeys)
     EXPECT_NE(lines[0].find(" jdoe verified "), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find(" mroe failed "), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(" jdoe failed "), std::string::npos) << lines[2];
+    EXPECT_EQ(bound(file), "7 jdoe failed unlinked match") << "the link names the bytes as saved";
 }
 
 // Opens an evaluation as the program's open command does: its information
@@ -612,7 +492,7 @@ TEST_F(GlpChain, GxpSettingsChangedOutsideTheProgramAreToldAndKeepTheTrailChecke
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, 4, "jdoe");
     WriteBytes(trail, bytes);
-    const std::string settings = w.dir / "2d-densitometry.glp", seal = settings + ".seal";
+    const std::string settings = w.settingsFile, seal = settings + ".seal";
     const std::string book = w.dir / SigningKeys::VERSION_BOOK,
                       bookKey = w.dir / SigningKeys::VERSION_BOOK_KEY;
     const std::string sealedSettings = Bytes(settings), sealBytes = Bytes(seal),
@@ -709,6 +589,42 @@ TEST_F(GlpChain, GxpSettingsChangedOutsideTheProgramAreToldAndKeepTheTrailChecke
     EXPECT_TRUE(w.messages.empty()) << w.messages[0];
     EXPECT_TRUE(w.linked);
     EXPECT_TRUE(w.doc->GetSettings()->HasFlag(GlpInfo::GLP_APPLIED));
+}
+
+TEST_F(GlpChain, AKillWhileTheSettingsAreWrittenLeavesTheOldPairOrTheNew)
+{
+    // An administrator saves changed GxP settings; the program is killed at
+    // each changing file operation in turn. Afterwards the settings are the
+    // old ones or the new ones, sealed as they are, and the next login says
+    // nothing.
+    const std::string settings = w.settingsFile;
+    const std::string before = Bytes(settings), seal = Bytes(settings + ".seal");
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 100);
+        WriteBytes(settings, before);
+        WriteBytes(settings + ".seal", seal);
+        std::remove((settings + ".seal+").c_str());
+        const int r = Win::KillPoint::RunKilledAt(n, [&] {
+            XProgress::SetFactory(nullptr);
+            SigningKeys::SetRegistrarSigner(S("Administrator"), SignerOf(REGISTRATION));
+            w.doc->GetSettings()->SetFlag(GlpInfo::FINISH_BY_SAVE, true);
+            w.doc->GetSettings()->SetModified(true);
+            if (w.doc->WriteSettings() != XERR_NONE) _exit(3);
+        });
+        ASSERT_GE(r, 0) << "the child failed otherwise";
+        EXPECT_EQ(GlpSettingsSeal(S(settings)).Check(), GlpSettingsSeal::SEAL_OK);
+        w.messages.clear();
+        w.LogIn("jdoe", "John Doe", 2);
+        EXPECT_TRUE(w.messages.empty()) << w.messages.front();
+        EXPECT_TRUE(w.linked);
+        EXPECT_EQ(w.doc->GetSettings()->HasFlag(GlpInfo::FINISH_BY_SAVE), Bytes(settings) != before)
+            << "the new settings, or the old";
+        if (r == 0) break;
+        ++killed;
+    }
+    EXPECT_GE(killed, 3);
 }
 
 } // namespace VEXA_UNITY_ID

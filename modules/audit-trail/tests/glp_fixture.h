@@ -9,6 +9,8 @@
 // when it is empty). Usable in a test and in a test's child process.
 
 #include "base/persist/loader.h"
+#include "base/persist/message_digest.h"
+#include "base/persist/vexa_crypto.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
@@ -34,10 +36,123 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glptest {
+
+// The evaluation file with its newest signature block made anew by hand,
+// naming `signer` and signed with `key`, as someone who holds that key can:
+// the signed range runs from offset 12 to the block's time stamps.
+inline void Resign(const std::string& file, const std::string& signer, const MessageSigner& key)
+{
+    using filestest::U16At;
+    using filestest::U32At;
+    const std::string bytes = filestest::Bytes(file);
+    const size_t block = U32At(bytes, 8);
+    ASSERT_GT(block, 12u);
+    ASSERT_LT(block + 8, bytes.size());
+    const uint16_t n = U16At(bytes, block + 6);
+    const std::string stamps = bytes.substr(block + 8 + n, 12);
+    std::string out = bytes.substr(0, block + 6);
+    out += char(signer.size() & 0xFF);
+    out += char(signer.size() >> 8);
+    out += signer + stamps;
+    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
+    digest->Update(out.data() + 12, uint32_t(out.size() - 12));
+    const SV::String signature = key.Sign(digest->GetDigest());
+    ASSERT_FALSE(signature.IsEmpty());
+    out += char(signature.Len() & 0xFF);
+    out += char(signature.Len() >> 8);
+    out += signature.StdString();
+    filestest::WriteBytes(file, out);
+}
+
+// Where in an evaluation file's bytes an entry of the tagged format lies:
+// the first entry of `tag` inside an entry of tag `inside` (anywhere below
+// the top-level list), as offset and size of its payload; {0, 0} without.
+inline std::pair<size_t, size_t> PayloadOf(const std::string& bytes, uint16_t inside, uint16_t tag)
+{
+    using filestest::U16At;
+    using filestest::U32At;
+    std::function<std::pair<size_t, size_t>(size_t, size_t, bool)> walk =
+        [&](size_t at, size_t end, bool within) -> std::pair<size_t, size_t> {
+        while (at + 12 <= end) {
+            const uint16_t t = U16At(bytes, at), type = U16At(bytes, at + 2);
+            const size_t size = U32At(bytes, at + 4);
+            if (type == 1 || size < 12 || at + size > end) break;
+            if (within && t == tag) return {at + 12, size - 12};
+            if (type == 13 || type == 15) {
+                const auto found = walk(at + 12, at + size, t == inside);
+                if (found.second) return found;
+            }
+            at += size;
+        }
+        return {0, 0};
+    };
+    return bytes.size() < 12 ? std::pair<size_t, size_t>{0, 0}
+                             : walk(U32At(bytes, 4), bytes.size(), false);
+}
+
+// The first entry of `tag` inside an entry of tag `inside` rewritten with
+// another payload, or taken out (`remove`), the sizes of the entries
+// around it and the header's signature offset following, as one who
+// rewrites the file would (the signature is then made anew).
+inline void ReplaceEntry(std::string& bytes, uint16_t inside, uint16_t tag,
+                         const std::string& payload, bool remove = false)
+{
+    using filestest::U16At;
+    using filestest::U32At;
+    const auto put32 = [&bytes](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    std::vector<size_t> around; // the entries holding it, outermost first
+    std::function<size_t(size_t, size_t, bool)> find = [&](size_t at, size_t end,
+                                                           bool within) -> size_t {
+        while (at + 12 <= end) {
+            const uint16_t t = U16At(bytes, at), type = U16At(bytes, at + 2);
+            const size_t size = U32At(bytes, at + 4);
+            if (type == 1 || size < 12 || at + size > end) break;
+            if (within && t == tag) return at;
+            if (type == 13 || type == 15) {
+                around.push_back(at);
+                if (const size_t found = find(at + 12, at + size, t == inside)) return found;
+                around.pop_back();
+            }
+            at += size;
+        }
+        return 0;
+    };
+    const size_t at = find(U32At(bytes, 4), bytes.size(), false);
+    ASSERT_NE(at, 0u);
+    const size_t size = U32At(bytes, at + 4);
+    const std::string entry =
+        remove ? std::string() : bytes.substr(at, 4) + std::string(8, '\0') + payload;
+    const int64_t delta = int64_t(entry.size()) - int64_t(size);
+    bytes.replace(at, size, entry);
+    if (!remove) {
+        put32(at + 4, uint32_t(entry.size()));
+        put32(at + 8, uint32_t(at + entry.size()));
+    }
+    for (const size_t outer : around)
+        put32(outer + 4, uint32_t(int64_t(U32At(bytes, outer + 4)) + delta));
+    const uint32_t signature = U32At(bytes, 8);
+    if (signature > at) put32(8, uint32_t(int64_t(signature) + delta));
+}
+
+// The payload of the trail link (tag 2 of the audit-trail block) of one
+// evaluation file put into another one's bytes, as one who rewrites the
+// file would: both hold links of one size.
+inline void PutLink(std::string& into, const std::string& from)
+{
+    const auto to = PayloadOf(into, 51, 2), link = PayloadOf(from, 51, 2);
+    ASSERT_NE(to.second, 0u);
+    ASSERT_EQ(to.second, link.second);
+    into.replace(to.first, to.second, from.substr(link.first, link.second));
+}
 
 // The image part of a test evaluation (data part 10): a grey image read
 // from its file, whose digest a new evaluation takes as the image
@@ -60,15 +175,33 @@ inline int Gel(int x, int y)
     return (x * 37 + y * 11) % 4000 + 200;
 }
 
+// A GxP study of the program: its name, unique and family id.
+struct GlpStudy
+{
+    const char* name;
+    uint16_t id;
+    uint16_t family;
+    // The studies whose trails the lab trials attacked.
+    static GlpStudy Densitometry2D() { return {"2D Densitometry+", 5110, 5100}; }
+    static GlpStudy Evaluation1D() { return {"1D Evaluation+", 3010, 3000}; }
+    static GlpStudy Tlc1D() { return {"1D Thin Layer Chromatography", 2300, 2300}; }
+};
+inline void PrintTo(const GlpStudy& study, std::ostream* out)
+{
+    *out << study.name;
+}
+
 class GlpWorld
 {
 public:
     static constexpr uint16_t STUDY_ID = 5110;
 
     // With the signing settings of that folder (another process's), or
-    // with the test's own.
-    explicit GlpWorld(const std::string& keyFolder = {})
-        : signing(keyFolder.empty() ? keys.Path() : keyFolder)
+    // with the test's own; in that study.
+    explicit GlpWorld(const std::string& keyFolder = {},
+                      const GlpStudy& kind = GlpStudy::Densitometry2D())
+        : signing(keyFolder.empty() ? keys.Path() : keyFolder),
+          settingsFile(dir / (std::string(GlpDoc::TypeName(kind.id)) + ".glp"))
     {
         SV::TestSupport::EnsureApplication();
         XVersion::SetSoftwareOperator(S("Test Operator"), S("top"));
@@ -92,10 +225,10 @@ public:
             if (onDialog) onDialog(d);
         });
         moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
-        study = app.AddStudy("2D Densitometry+", STUDY_ID, 5100, 3101, 0x7, {});
-        study->SetLoadTag(short(STUDY_ID));
+        study = app.AddStudy(kind.name, kind.id, kind.family, 3101, 0x7, {});
+        study->SetLoadTag(short(kind.id));
         study->SetVersionLong(0x30000);
-        study->SetGlpFile(S(dir / "2d-densitometry.glp"));
+        study->SetGlpFile(S(settingsFile));
         app.GetUserInfo().userName = S("ada");
         app.GetUserInfo().fullName = S("Ada Lovelace");
         app.GetUserInfo().level = 2;
@@ -123,7 +256,7 @@ public:
         std::unique_ptr<GlpInfo> settings(CreateGlpInfo(*study));
         settings->SetFlags(flags);
         settings->SetReasonTexts(reasons);
-        XLoader writer((dir / "2d-densitometry.glp").c_str(), XLOAD_SAVE);
+        XLoader writer(settingsFile.c_str(), XLOAD_SAVE);
         EXPECT_EQ(writer.Write(settings.get()), XERR_NONE);
         EXPECT_EQ(writer.Close(), 0);
     }
@@ -235,6 +368,8 @@ public:
     VexaTest::TempFolder dir{"glp-app"};
     filestest::Folder keys;
     filestest::SigningFolder signing;
+    // The study's GxP settings file.
+    const std::string settingsFile;
     SV::DialogTestHook::Answers answers;
     std::vector<std::string> messages, dialogs, confirmations;
     std::function<void(SV::ModalDialog&)> onDialog;

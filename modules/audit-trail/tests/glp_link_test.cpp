@@ -8,6 +8,7 @@
 
 #include "base/persist/file_io.h"
 #include "base/progress.h"
+#include "modules/audit-trail/glp_doc_local.h"
 #include "modules/audit-trail/tests/glp_fixture.h"
 #include "platform/win/kill_point.h"
 #include "testing/tagged_entries.h"
@@ -221,10 +222,13 @@ std::string AsVersion10(const std::string& trail)
 TEST_F(GlpLink, ATrailOrAnEvaluationThatWasChangedIsRefused)
 {
     // What the evaluation holds in tag 2 is checked whatever the trail says
-    // of its version: a changed entry gives 25, a changed stamp or another
-    // save's trail 17 (also when rewritten as version 10, which has none);
-    // an evaluation whose signature was taken away but which holds a
-    // digest gives 23; a changed title is no part of either and opens.
+    // of its version: a changed entry gives 25, naming the save that no
+    // longer verifies and the entries it signs since the save before, a
+    // changed stamp or another save's trail 17 (also when rewritten as
+    // version 10, which has none); a cut trail is told as cut back (25),
+    // not as an unreadable file; an evaluation whose signature was taken
+    // away but which holds a digest gives 23; a changed title is no part of
+    // either and opens.
     XData* data = w.NewEvaluation(w.Image("gel.tif"));
     ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
     const std::string file = w.dir / "gel.vdx", trail = w.dir / "gel.vlf";
@@ -249,14 +253,17 @@ TEST_F(GlpLink, ATrailOrAnEvaluationThatWasChangedIsRefused)
     const size_t text = current.find("Gamma changed");
     ASSERT_NE(text, std::string::npos);
 
+    // (The number of saves above varies: the entries' numbers are not told.)
+    const char* changed = ") signed with the installation's key no longer verifies. Entries ";
     struct Case
     {
         const char* what;
         std::function<void(std::string& evaluation, std::string& trail)> change;
         XERROR expected;
+        const char* told = nullptr; // what the refusal says after the trail's name
     } cases[] = {
         {"a byte of a change text", [&](std::string&, std::string& t) { t[text + 2] ^= 0x20; },
-         XERR_INTEGRITY},
+         XERR_INTEGRITY, changed},
         {"a byte of the stamp", [](std::string&, std::string& t) { t[29] ^= 0x01; }, XERR_BADDATA},
         {"the trail of another save", [&](std::string&, std::string& t) { t = earlierTrail; },
          XERR_BADDATA},
@@ -265,7 +272,7 @@ TEST_F(GlpLink, ATrailOrAnEvaluationThatWasChangedIsRefused)
              t[text + 2] ^= 0x20;
              t[2] = 11;
          },
-         XERR_INTEGRITY},
+         XERR_INTEGRITY, changed},
         {"rewritten as version 10", [](std::string&, std::string& t) { t = AsVersion10(t); },
          XERR_BADDATA},
         {"the evaluation's header version 12 made 11",
@@ -274,7 +281,8 @@ TEST_F(GlpLink, ATrailOrAnEvaluationThatWasChangedIsRefused)
          [](std::string& e, std::string&) { e.replace(8, 4, std::string(4, '\0')); },
          XERR_SIGNATURE},
         {"the trail's title", [](std::string&, std::string& t) { t[5] = 'X'; }, XERR_NONE},
-        {"a cut trail", [](std::string&, std::string& t) { t.resize(t.size() / 2); }, XERR_READ},
+        {"a cut trail", [](std::string&, std::string& t) { t.resize(t.size() / 2); },
+         XERR_INTEGRITY, "\nIt has been cut back to its first "},
         {"no trail", [](std::string&, std::string& t) { t.clear(); }, XERR_NOTFOUND},
     };
     for (const Case& c : cases) {
@@ -290,7 +298,12 @@ TEST_F(GlpLink, ATrailOrAnEvaluationThatWasChangedIsRefused)
         // The refusal names the file at fault: the trail for its own
         // errors, the evaluation (no other name) for a signature.
         const bool trailAtFault = c.expected != XERR_NONE && c.expected != XERR_SIGNATURE;
-        EXPECT_EQ(w.app.GetLoadErrorFile().StdString(), trailAtFault ? trail : std::string());
+        const std::string name = w.app.GetLoadErrorFile().StdString();
+        EXPECT_EQ(name.substr(0, name.find('\n')), trailAtFault ? trail : std::string());
+        if (c.told)
+            EXPECT_NE(name.find(c.told), std::string::npos) << name;
+        else
+            EXPECT_EQ(name.find('\n'), std::string::npos) << name;
     }
     WriteBytes(file, evaluation);
     WriteBytes(trail, current);
@@ -603,6 +616,38 @@ TEST_F(GlpLink, AnUnsignedEvaluationOfTheCurrentVersionIsReadOnly)
             << w.messages[i];
     EXPECT_EQ(Bytes(file), bytes) << "nothing was written";
     EXPECT_TRUE(w.confirmations.empty()) << "no reason was asked for";
+}
+
+TEST(GlpWorkingTrails, TheFirstSessionDeletesTheWorkingTrailsThatKilledSessionsLeft)
+{
+    // The working trails of sessions killed before lie in the temporary
+    // folder: the next session alone there deletes them, those of another
+    // session still running are not touched, and nothing else is.
+    VexaTest::TempFolder folder("glp-tmp");
+    const SV::String path = S(folder.Path());
+    int running = -1;
+    ASSERT_TRUE(GlpDocLocal::TakeUpWorkingTrails(path, &running)) << "nobody else there";
+    ASSERT_GE(running, 0);
+    const std::vector<std::string> working{"trail0a1b.vl~", "TRAILx.VL~"};
+    const std::vector<std::string> others{"vexa7c.vl~", "vexa7c.tmp", "gel.vlf", "trail.txt"};
+    for (const std::string& name : working)
+        WriteBytes(folder / name, "a working trail");
+    for (const std::string& name : others)
+        WriteBytes(folder / name, "not a working trail");
+    int second = -1;
+    EXPECT_FALSE(GlpDocLocal::TakeUpWorkingTrails(path, &second)) << "a session is running";
+    for (const std::string& name : working)
+        EXPECT_TRUE(Exists(folder / name)) << name;
+    // Both sessions end (killed, their handles gone with them).
+    ASSERT_EQ(closeFile(running), XERR_NONE);
+    ASSERT_EQ(closeFile(second), XERR_NONE);
+    int third = -1;
+    EXPECT_TRUE(GlpDocLocal::TakeUpWorkingTrails(path, &third));
+    for (const std::string& name : working)
+        EXPECT_FALSE(Exists(folder / name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(Exists(folder / name)) << name;
+    ASSERT_EQ(closeFile(third), XERR_NONE);
 }
 
 } // namespace VEXA_UNITY_ID

@@ -105,31 +105,6 @@ std::string PrintedLine(const std::string& text, const std::string& name)
     return {};
 }
 
-// The evaluation file with its newest signature block made anew by hand,
-// naming `signer` and signed with the test key `key`: the signed range
-// runs from offset 12 to the block's time stamps.
-void Resign(const std::string& file, const std::string& signer, int key)
-{
-    const std::string bytes = Bytes(file);
-    const size_t block = U32At(bytes, 8);
-    ASSERT_GT(block, 12u);
-    ASSERT_LT(block + 8, bytes.size());
-    const uint16_t n = U16At(bytes, block + 6);
-    const std::string stamps = bytes.substr(block + 8 + n, 12);
-    std::string out = bytes.substr(0, block + 6);
-    out += char(signer.size() & 0xFF);
-    out += char(signer.size() >> 8);
-    out += signer + stamps;
-    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
-    digest->Update(out.data() + 12, uint32_t(out.size() - 12));
-    const SV::String signature = SignerOf(key)->Sign(digest->GetDigest());
-    ASSERT_FALSE(signature.IsEmpty());
-    out += char(signature.Len() & 0xFF);
-    out += char(signature.Len() >> 8);
-    out += signature.StdString();
-    WriteBytes(file, out);
-}
-
 std::string EntryText(XData* data, long n)
 {
     AuditTrailFile& trail = GlpWorld::Part(data)->GetTrail();
@@ -392,7 +367,7 @@ TEST_F(GlpRecord, AnEvaluationSignedAgainWithAnotherKeyIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(file, saved);
-        Resign(file, c.signer, c.key);
+        Resign(file, c.signer, *SignerOf(c.key));
         EXPECT_EQ(w.Open(file), c.expected);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "base/geometry/format_util.h"
 #include "base/time_util.h"
+#include "data2d/names/name_table.h"
 #include "modules/audit-trail/tests/glp_fixture.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"

@@ -303,7 +303,7 @@ TEST_F(CommandsTest, OnlySegmentRowsShowTheSegmentCaption)
         return cell.GetText().StdString();
     };
     const std::string shown = text(0);
-    EXPECT_EQ(shown.substr(shown.find(':')), ": 1 colonies found") << shown;
+    EXPECT_EQ(shown.substr(shown.find(':')), ": 1 colony found") << shown << ": one, singular";
     EXPECT_EQ(text(1), "") << "a colony row has no caption";
 
     // A segment row whose group is past the segment list has none either.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -224,21 +225,30 @@ TEST_F(SearchAreaMouse, APlateIsDrawnFromCornerToCornerOfItsOutline)
 {
     // Regression: the library's scaling made one plate unit the drag's
     // size, so a 24-well plate's outline (1.32 x 0.88 units) came out a
-    // third larger than the drag, its wells off theirs. Wells 95 pixels
-    // apart from (60.5, 50.5): the outline from (13, 3) to (583, 383).
-    // (press, release, the outline's corners, the wells' pitch)
+    // third larger than the drag, its wells off theirs; then the plate
+    // kept 3 : 2 whatever the drag, so on a plate imaged at the aspect
+    // 1.45 the wells ended up 0.59 well radii off, and a square drag gave
+    // an outline 1.5 times the drag's width. The outline is the drag's
+    // rectangle, each well in the middle of its cell of it.
+    // (press, release; the outline is the rectangle of the two)
     const struct
     {
+        const char* what;
         DP press, release;
-        double left, top, right, bottom;
     } cases[] = {
-        {{13, 3}, {583, 383}, 13, 3, 583, 383},
-        {{583, 383}, {13, 3}, 13, 3, 583, 383},                   // dragged the other way
-        {{13, 3}, {583, 360}, 13, 3, 583, 383},                   // the wider side decides
-        {{13, 3}, {560, 383}, 13, 3, 583, 383},                   // the higher side decides
-        {{100, 100}, {375, 279}, 100, 100, 375, 100 + 275 / 1.5}, // the drag
+        {"3 : 2", {13, 3}, {583, 383}},
+        {"dragged the other way", {583, 383}, {13, 3}},
+        {"an image of aspect 1.45", {13, 3}, {583, 396}},
+        {"an image of aspect 1.55", {13, 3}, {583, 371}},
+        {"a square drag", {100, 100}, {400, 400}},
+        {"the first issue's drag", {100, 100}, {375, 279}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double left = std::min(c.press.X(), c.release.X());
+        const double right = std::max(c.press.X(), c.release.X());
+        const double top = std::min(c.press.Y(), c.release.Y());
+        const double bottom = std::max(c.press.Y(), c.release.Y());
         auto plate = std::make_shared<MicrotiterSearchArea24>();
         XOverlayEditor* editor = Begin(plate, OVREDIT_CREATE_DRAG, c.press.X(), c.press.Y());
         ASSERT_NE(dynamic_cast<MicrotiterEditor*>(editor), nullptr);
@@ -251,21 +261,21 @@ TEST_F(SearchAreaMouse, APlateIsDrawnFromCornerToCornerOfItsOutline)
         ASSERT_NE(drawn, nullptr);
         const LinXForm& t = drawn->GetTransformator();
         const DPoint a = t.TranslateDouble(DPoint(0, 0)), b = t.TranslateDouble(DPoint(1.32, 0.88));
-        EXPECT_NEAR(a.X(), c.left, 1e-9);
-        EXPECT_NEAR(a.Y(), c.top, 1e-9);
-        EXPECT_NEAR(b.X(), c.right, 1e-9);
-        EXPECT_NEAR(b.Y(), c.bottom, 1e-9);
-        // Well A1 at the top left, the wells a sixth of the width apart and
-        // 0.16 / 0.22 of it across.
-        const double pitch = (c.right - c.left) / 6;
+        EXPECT_NEAR(a.X(), left, 1e-9);
+        EXPECT_NEAR(a.Y(), top, 1e-9);
+        EXPECT_NEAR(b.X(), right, 1e-9);
+        EXPECT_NEAR(b.Y(), bottom, 1e-9);
+        // Well A1 at the top left, six cells across and four down, each
+        // well 0.16 / 0.22 of its cell's width across.
+        const double pitchX = (right - left) / 6, pitchY = (bottom - top) / 4;
         const auto& wells = drawn->GetWells();
         ASSERT_EQ(wells.size(), 24u);
         for (size_t k = 0; k < wells.size(); ++k) {
             const auto centre = wells[k]->GetPixelCenter();
-            EXPECT_NEAR(centre.A(), c.left + pitch * (double(k % 6) + 0.5), 0.5) << k;
-            EXPECT_NEAR(centre.B(), c.top + pitch * (double(k / 6) + 0.5), 0.5) << k;
+            EXPECT_NEAR(centre.A(), left + pitchX * (double(k % 6) + 0.5), 0.5) << k;
+            EXPECT_NEAR(centre.B(), top + pitchY * (double(k / 6) + 0.5), 0.5) << k;
         }
-        EXPECT_NEAR(wells[0]->GetPixelDiameter(), pitch * 0.16 / 0.22, 0.5);
+        EXPECT_NEAR(wells[0]->GetPixelDiameter(), pitchX * 0.16 / 0.22, 0.5);
         SV::TestSupport::MouseUp(*window, c.release, SV::MOUSE_LEFT);
         Key(SV::KEY_ESCAPE);
     }

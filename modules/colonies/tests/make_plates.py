@@ -4,9 +4,12 @@
     make_plates.py KIND SEED FOLDER
 
 KIND is "dish" (a circular Petri dish divided into four sectors by two
-diameters), "plate24" or "plate96" (micro titer plates), or "sizes" (an
+diameters), "plate24" or "plate96" (micro titer plates; "plate24-1.45" and
+"plate96-1.45" imaged at the aspect 1.45 instead of 3 : 2), or "sizes" (an
 undivided dish of colonies from radius 4 to 21 and touching pairs, for the
-comparison with an outside counter). The same seed gives the same plate.
+comparison with an outside counter), or "rim" (an undivided dish whose rim
+shows lines and writing on the wall, colonies within 0.94 of its radius).
+The same seed gives the same plate.
 The folder receives:
 
 - plate.tif: the plate as a 16-bit grey TIFF (colonies bright on a
@@ -23,8 +26,9 @@ The folder receives:
   colonies on a light background, and plate_8bit.tif, the same pixels
   inverted (255 - v: bright colonies);
 - geometry.txt: key=value lines: width, height, and for the dish dish_cx,
-  dish_cy, dish_r, dividers (degrees), for plates plate_scale, plate_x,
-  plate_y (plate units of 1.32 x 0.88 to pixels); bkg=l,t,r,b for every
+  dish_cy, dish_r, dividers (degrees), for plates plate_scale,
+  plate_scale_y, plate_x, plate_y (plate units of 1.32 x 0.88 to pixels in x
+  and in y); bkg=l,t,r,b for every
   background rectangle (inclusive pixel corners).
 
 Discs have a hard edge: a pixel belongs to a colony when its centre lies
@@ -48,7 +52,12 @@ def render(width, height, objects, rng, background=6000.0, gradient=3000.0, nois
     labels = np.zeros((height, width), np.uint16)
     colony = np.zeros((height, width), np.float64)
     for obj in objects:
-        if obj["kind"] == "blob":
+        if obj["kind"] == "ring":
+            # A line of the dish's rim: no colony, no label.
+            d = np.hypot(xx - obj["cx"], yy - obj["cy"]) - obj["r"]
+            grey = grey + obj["height"] * np.exp(-0.5 * (d / obj["width"]) ** 2)
+            continue
+        if obj["kind"] == "blob" or obj["kind"] == "mark":
             # An ellipse of semi-axes a (along the angle) and b.
             c, s = math.cos(obj["angle"]), math.sin(obj["angle"])
             u = (xx - obj["cx"]) * c + (yy - obj["cy"]) * s
@@ -57,6 +66,10 @@ def render(width, height, objects, rng, background=6000.0, gradient=3000.0, nois
         else:
             q = ((xx - obj["cx"]) ** 2 + (yy - obj["cy"]) ** 2) / obj["r"] ** 2
         inside = q <= 1.0
+        if obj["kind"] == "mark":
+            # Writing on the dish's wall: bright, but no colony.
+            grey = grey + np.where(inside, obj["height"], 0.0)
+            continue
         level = obj["height"] * (1.0 + 0.25 * (1.0 - q))
         colony = np.where(inside, np.maximum(colony, level), colony)
         labels[inside & (labels == 0)] = obj["id"]
@@ -197,18 +210,54 @@ def sizes(seed):
     return width, height, objects, [], geometry, rng
 
 
-def plate(seed, rows, columns):
+def rim(seed):
+    # An undivided dish whose agar meets the wall at R: a bright rim there,
+    # a thinner line just inside it and writing on the wall seen through
+    # it (short strokes at 0.985 to 0.995 of R), as real plates show them.
+    # Colonies lie within 0.94 R.
+    rng = np.random.default_rng(seed)
+    width = height = 480
+    cx, cy, R = 240.0, 240.0, 220.0
+    objects, placed = [], []
+    objects.append(dict(id=0, kind="ring", pair=0, cx=cx, cy=cy, r=R, width=2.0, height=9000.0))
+    objects.append(dict(id=0, kind="ring", pair=0, cx=cx, cy=cy, r=R - 5, width=0.8,
+                        height=7000.0))
+    for k in range(6):
+        ang = 0.4 + k * 0.9
+        d = R * float(rng.uniform(0.985, 0.995))
+        objects.append(dict(id=0, kind="mark", pair=0, cx=cx + d * math.cos(ang),
+                            cy=cy + d * math.sin(ang), r=7.0, a=7.0, b=2.5,
+                            angle=ang + math.pi / 2, height=8000.0))
+    n = 0
+    for _ in range(40):
+        r = float(rng.uniform(4, 9))
+        centre = place(rng, cx, cy, R, placed, r,
+                       lambda x, y, e: math.hypot(x - cx, y - cy) + e < 0.94 * R, 6)
+        if not centre:
+            continue
+        n += 1
+        objects.append(dict(id=n, kind="disc", pair=0, cx=centre[0], cy=centre[1], r=r,
+                            height=float(rng.uniform(5000, 12000))))
+        placed.append((centre[0], centre[1], r))
+    geometry = dict(width=width, height=height, dish_cx=cx, dish_cy=cy, dish_r=R, dividers="")
+    return width, height, objects, [], geometry, rng
+
+
+def plate(seed, rows, columns, aspect=PLATE_W / PLATE_H):
     rng = np.random.default_rng(seed)
     scale = 600.0 if rows == 8 else 400.0
+    # Imaged at another aspect than 3 : 2 (a tilted camera, pixels that are
+    # not square), the plate is stretched in y.
+    scale_y = scale * (PLATE_W / PLATE_H) / aspect
     ox, oy = 20.0, 20.0
-    width, height = int(PLATE_W * scale + 2 * ox), int(PLATE_H * scale + 2 * oy)
+    width, height = int(PLATE_W * scale + 2 * ox), int(PLATE_H * scale_y + 2 * oy)
     diameter = (0.08 if rows == 8 else 0.16) * scale
     objects = []
     nid = 0
     for i in range(rows):
         for j in range(columns):
             wx = ox + scale * (j * PLATE_W / columns + PLATE_W / columns / 2)
-            wy = oy + scale * (i * PLATE_H / rows + PLATE_H / rows / 2)
+            wy = oy + scale_y * (i * PLATE_H / rows + PLATE_H / rows / 2)
             placed = []
             for _ in range(int(rng.integers(0, 4))):
                 r = float(rng.uniform(4, min(9, diameter / 5)))
@@ -223,7 +272,8 @@ def plate(seed, rows, columns):
                                             segment=i * columns + j + 1))
                         placed.append((x, y, r))
                         break
-    geometry = dict(width=width, height=height, plate_scale=scale, plate_x=ox, plate_y=oy)
+    geometry = dict(width=width, height=height, plate_scale=scale, plate_scale_y=scale_y,
+                    plate_x=ox, plate_y=oy)
     return width, height, objects, [], geometry, rng
 
 
@@ -235,8 +285,14 @@ def main():
         width, height, objects, bkgs, geometry, rng = plate(seed, 4, 6)
     elif kind == "plate96":
         width, height, objects, bkgs, geometry, rng = plate(seed, 8, 12)
+    elif kind == "plate24-1.45":
+        width, height, objects, bkgs, geometry, rng = plate(seed, 4, 6, 1.45)
+    elif kind == "plate96-1.45":
+        width, height, objects, bkgs, geometry, rng = plate(seed, 8, 12, 1.45)
     elif kind == "sizes":
         width, height, objects, bkgs, geometry, rng = sizes(seed)
+    elif kind == "rim":
+        width, height, objects, bkgs, geometry, rng = rim(seed)
     else:
         sys.exit("unknown kind " + kind)
     grey, labels, mask = render(width, height, objects, rng)
@@ -252,6 +308,8 @@ def main():
     with open(folder + "/truth.csv", "w") as out:
         out.write("id,kind,pair,cx,cy,r,area,segment,under_bkg\n")
         for o in objects:
+            if o["kind"] in ("ring", "mark"):
+                continue
             area = int((labels == o["id"]).sum())
             under = 0
             for (l, t, r, b) in bkgs:

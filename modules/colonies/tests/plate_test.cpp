@@ -15,9 +15,13 @@
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/resource.h"
 
+#include "testing/source_dir.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -245,6 +249,15 @@ TEST_F(PlateTest, TheColourPlateGivesTheSameDiscs)
     ColonyDocData* c = Colonies(data);
     ASSERT_TRUE(c->GetRawData());
     EXPECT_EQ(c->GetRawData()->GetLevels(), 256u);
+    // Regression: the colour plate opened with its palette inverted, the
+    // cream colonies (grey 213) dark on light agar (grey 69), where the
+    // grey plate shows them bright.
+    const auto brightness = [&](int32_t level) {
+        const SV::RGB8 rgb = Image(data)->GetLevelColor(level).GetRGB();
+        return int(rgb.red) + int(rgb.green) + int(rgb.blue);
+    };
+    EXPECT_GT(brightness(213), brightness(69)) << "colonies show brighter than the agar";
+    EXPECT_FALSE(Image(data)->GetDisplayData().IsPaletteInverted());
     auto dish = Dish(std::stod(g["dish_cx"]), std::stod(g["dish_cy"]), std::stod(g["dish_r"]));
     LayArea(data, dish, "Circular Petri Dish");
     Settings(*c);
@@ -261,6 +274,49 @@ TEST_F(PlateTest, TheColourPlateGivesTheSameDiscs)
     EXPECT_EQ(o.areaOff, 0);
 }
 
+TEST_F(PlateTest, regressionTheRimStaysOutsideTheCircleTheGuideAdvises)
+{
+    // The search counts everything inside its area: a dish drawn up to
+    // its rim counted the rim's lines and the writing on the wall (three
+    // detections at 0.987 to 0.996 of the search radius on a real plate).
+    // Drawn as the colonies guide says, its circle 4 % of the dish's radius
+    // inside the rim, the same plate gives exactly its colonies.
+    const std::string folder = Make("rim", 5);
+    const std::vector<TruthRow> truth = ReadCsv(folder + "/truth.csv");
+    auto g = Geometry(folder + "/geometry.txt");
+    const double cx = std::stod(g["dish_cx"]), cy = std::stod(g["dish_cy"]),
+                 rim = std::stod(g["dish_r"]);
+    for (const double radius : {rim, 0.96 * rim}) {
+        SCOPED_TRACE("a search circle of radius " + std::to_string(radius));
+        XData* data = Open(folder + "/plate.tif");
+        ColonyDocData* c = Colonies(data);
+        LayArea(data, Dish(cx, cy, radius), "Circular Petri Dish");
+        Settings(*c);
+        ASSERT_TRUE(Detect(data));
+        const std::vector<Found> found = ReadTable(*c);
+        const Outcome o = Match(truth, found, [](double, double) { return 1; });
+        int outer = 0; // found beyond 0.95 of the search radius
+        for (const Found& f : found)
+            if (std::hypot(f.x - cx, f.y - cy) > 0.95 * radius) ++outer;
+        if (radius == rim) {
+            EXPECT_GT(int(found.size()), o.discs) << "drawn up to the rim, the rim is counted";
+            EXPECT_EQ(int(found.size()) - o.matched, outer) << "what is too much is the rim";
+        } else {
+            Report("dish with a rim, drawn as the guide says", o);
+            EXPECT_EQ(o.matched, o.discs) << "missed:" << o.misses;
+            EXPECT_EQ(int(found.size()), o.discs) << "nothing of the rim";
+            EXPECT_EQ(o.centreOff, 0);
+            EXPECT_EQ(o.areaOff, 0);
+        }
+    }
+    std::ifstream guide(VexaTest::SourceDir() + "/docs/guide/colonies.md");
+    std::string page((std::istreambuf_iterator<char>(guide)), {});
+    for (char& ch : page)
+        if (ch == '\n') ch = ' ';
+    EXPECT_NE(page.find("4 % of the dish's radius inside the rim"), std::string::npos)
+        << "the guide says how far inside the rim to draw";
+}
+
 class PlateWellsTest : public PlateTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -273,17 +329,19 @@ TEST_P(PlateWellsTest, EveryWellHoldsExactlyItsDiscs)
     auto g = Geometry(folder + "/geometry.txt");
     XData* data = Open(folder + "/plate.tif");
     ColonyDocData* c = Colonies(data);
-    const double scale = std::stod(g["plate_scale"]), x = std::stod(g["plate_x"]),
-                 y = std::stod(g["plate_y"]);
-    const bool big = kind == "plate96";
+    const double scale = std::stod(g["plate_scale"]), scaleY = std::stod(g["plate_scale_y"]),
+                 x = std::stod(g["plate_x"]), y = std::stod(g["plate_y"]);
+    const bool big = kind.rfind("plate96", 0) == 0;
     // Laid as a drag over the plate's outline lays it: from the top left
-    // corner of its first well's cell to the bottom right of its last.
+    // corner of its first well's cell to the bottom right of its last (on
+    // a plate imaged at the aspect 1.45 kept at 3 : 2 the wells were 0.59
+    // and 1.22 well radii off).
     std::shared_ptr<MicrotiterOverlay> plate;
     if (big)
         plate = std::make_shared<MicrotiterSearchArea96>();
     else
         plate = std::make_shared<MicrotiterSearchArea24>();
-    plate->SpanOutline(DPoint(x, y), DPoint(x + 1.32 * scale, y + 0.88 * scale));
+    plate->SpanOutline(DPoint(x, y), DPoint(x + 1.32 * scale, y + 0.88 * scaleY));
     LayArea(data, plate, big ? "Micro Titer 96" : "Micro Titer 24");
     const SegmentList& segments = c->GetSearchArea().GetSegments();
     ASSERT_EQ(segments.size(), big ? 96u : 24u);
@@ -304,7 +362,14 @@ TEST_P(PlateWellsTest, EveryWellHoldsExactlyItsDiscs)
     EXPECT_EQ(o.areaOff, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plates, PlateWellsTest, ::testing::Values("plate24", "plate96"));
+INSTANTIATE_TEST_SUITE_P(Plates, PlateWellsTest,
+                         ::testing::Values("plate24", "plate96", "plate24-1.45", "plate96-1.45"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& ch : name)
+                                 if (ch == '-' || ch == '.') ch = '_';
+                             return name;
+                         });
 
 // ------------------------------------------------------ against OpenCFU
 
@@ -624,7 +689,9 @@ TEST_F(PlateTest, regressionColoniesAboveTheMaximumKeepTheirPlaceInTheList)
         ASSERT_TRUE(Detect(data));
         rows[maxArea] = RowTexts(*c, caption);
         const size_t n = c->GetSearchArea().GetSegments()[0].GetColonies().size();
-        EXPECT_EQ(caption, "1: " + std::to_string(n) + " colonies found") << maxArea;
+        EXPECT_EQ(caption,
+                  "1: " + std::to_string(n) + (n == 1 ? " colony found" : " colonies found"))
+            << maxArea;
         EXPECT_EQ(rows[maxArea].size(), n) << "a row for every colony";
     }
     // The text export (of the search with the shipped maximum) lists the

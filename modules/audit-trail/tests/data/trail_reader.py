@@ -24,11 +24,19 @@ independent of the program's code (struct and hashlib only).
       "end SEALER SEAL" of the end entry (field 10 and 11, "-" without).
   trail_reader.py chain USER USERID ZONE KEYS FILE
       the signature chain: per signed entry (one with field 15) "NUMBER
-      SIGNER verified|failed CERTIFIER IDENTITY UNVERIFIED" ("-" for an
-      empty field), its signature checked with openssl against the public
-      keys (hex of X.509 DER) KEYS (a JSON object: login -> list of keys)
-      gives the signer; the signed bytes are the file's from the first
-      entry up to the tag of field 15.
+      SIGNER verified|failed CERTIFIER IDENTITY UNVERIFIED ORIGIN CONTENT"
+      ("-" for an empty field), its signature checked with openssl against
+      the public keys (hex of X.509 DER) KEYS (a JSON object: login -> list
+      of keys) gives the signer; the signed bytes are the file's from the
+      first entry up to the tag of field 15.
+  trail_reader.py bound USER USERID ZONE KEYS EVALUATION FILE
+      the binding of an evaluation file and its trail FILE: "COUNT SIGNER
+      verified|failed linked|unlinked match|differs|unbound" for the save
+      the evaluation's trail link names (its entry COUNT): whether openssl
+      verifies that entry's signature with the signer's keys, whether the
+      link's entries digest is that of the trail's first COUNT entries, and
+      whether the content digest the entry names (field 17) is the
+      evaluation's (see content_digest()).
   trail_reader.py seal KEY SETTINGS SEAL
       "sealed" when the seal of a study's GxP settings holds their name and
       the SHA-256 of their bytes and its signature of its five lines
@@ -52,7 +60,8 @@ never covers them): the program writes 10 (the signer of a save's entry,
 in the end entry the sealer) and 11 (the end entry's seal), and in a
 signed entry 12 (the fingerprint of the registration key that certified
 the signer), 13 (the evaluation's identity), 14 (the entries not vouched
-for) and last 15 (the signer's RSASSA-PKCS1-v1_5/SHA-256 signature, hex,
+for), 16 (the identity a copy was made of), 17 (the content digest of the
+evaluation file the save wrote) and last 15 (the signer's RSASSA-PKCS1-v1_5/SHA-256 signature, hex,
 of the SHA-256 of the bytes before that field, from the first entry on).
 """
 
@@ -119,9 +128,9 @@ def read_entry(data, at, defaults):
             e[{2: "user", 8: "id", 5: "reason"}[tag]] = take(length)
         elif tag == 6:
             e["changes"].append(take(length))
-        elif tag in (10, 11, 12, 13, 14):
+        elif tag in (10, 11, 12, 13, 14, 16, 17):
             e[{10: "signer", 11: "seal", 12: "certifier", 13: "identity",
-               14: "unverified"}[tag]] = take(length)
+               14: "unverified", 16: "origin", 17: "content"}[tag]] = take(length)
         elif tag == 15:
             e["chain_at"] = at - 4
             e["chain"] = take(length)
@@ -252,11 +261,80 @@ def chain(data, defaults, keys):
         message = hashlib.sha256(data[first:e["chain_at"]]).digest()
         ok = any(openssl_verifies(k, message, e["chain"].decode("ascii"))
                  for k in keys.get(signer, []))
-        out.append("%d %s %s %s %s %s" % (
+        out.append("%d %s %s %s %s %s %s %s" % (
             e["number"], signer or "-", "verified" if ok else "failed",
             text(e.get("certifier", b"")) or "-", text(e.get("identity", b"")) or "-",
-            text(e.get("unverified", b"")) or "-"))
+            text(e.get("unverified", b"")) or "-", text(e.get("origin", b"")) or "-",
+            text(e.get("content", b"")) or "-"))
     return "\n".join(out)
+
+
+def tagged_entries(data, at, end):
+    """(tag, type, payload start, payload end) of the binary tagged list at
+    `at`: 12-byte entry headers of u16 tag, u16 type, u32 size (header
+    included) and u32 next offset; type 1 ends the list."""
+    while at + 12 <= end:
+        tag, kind, size, _next = struct.unpack_from("<HHII", data, at)
+        if kind == 1 or size < 12 or at + size > end:
+            return
+        yield tag, kind, at + 12, at + size
+        at += size
+
+
+def trail_link(evaluation):
+    """The payload (start, end) of the evaluation's trail link: the first
+    entry of tag 2 inside an entry of tag 51, searched from the entries of
+    the top-level list after the information block (tag 1) on; lists are
+    the types 13 and 15."""
+    (first,) = struct.unpack_from("<I", evaluation, 4)
+
+    def find(at, end, within, top):
+        for tag, kind, start, stop in tagged_entries(evaluation, at, end):
+            if within and tag == 2 and kind == 14:
+                return start, stop
+            if kind in (13, 15) and not (top and tag == 1):
+                found = find(start, stop, tag == 51, False)
+                if found:
+                    return found
+        return None
+
+    return find(first, len(evaluation), False, True)
+
+
+def content_digest(evaluation, link):
+    """SHA-256 of the evaluation file's bytes from its first entry up to its
+    newest signature block (the header's last u32), the trail link's
+    payload left out."""
+    first, signature = struct.unpack_from("<II", evaluation, 4)
+    start, stop = link
+    return hashlib.sha256(evaluation[first:start] + evaluation[stop:signature]).hexdigest()
+
+
+def bound(trail, defaults, keys, evaluation):
+    link = trail_link(evaluation)
+    if not link:
+        return "no link"
+    start, stop = link
+    (n,) = struct.unpack_from("<H", evaluation, start + 4)
+    at = start + 6 + n
+    (m,) = struct.unpack_from("<H", evaluation, at)
+    entries = evaluation[at + 2:at + 2 + m].decode("latin-1")
+    (count,) = struct.unpack_from("<i", evaluation, at + 2 + m)
+    all_entries, _end = walk(trail, defaults)
+    if count < 1 or count > len(all_entries):
+        return "%d - failed unlinked differs" % count
+    e = all_entries[count - 1]
+    signer = e.get("signer", b"").decode("latin-1")
+    first = header(trail)[2]
+    ok = "chain" in e and any(
+        openssl_verifies(k, hashlib.sha256(trail[first:e["chain_at"]]).digest(),
+                         e["chain"].decode("ascii")) for k in keys.get(signer, []))
+    linked = entries_digest(trail, defaults, count) == entries
+    named = e.get("content", b"").decode("latin-1")
+    content = ("unbound" if not named else
+               "match" if named == content_digest(evaluation, link) else "differs")
+    return "%d %s %s %s %s" % (count, signer or "-", "verified" if ok else "failed",
+                               "linked" if linked else "unlinked", content)
 
 
 def text(b):
@@ -326,6 +404,15 @@ def main():
         return
     defaults = (sys.argv[2].encode("latin-1"), sys.argv[3].encode("latin-1"), int(sys.argv[4]))
     files = sys.argv[5:]
+    if command == "bound":
+        keys = json.load(open(sys.argv[5]))
+        evaluation = open(sys.argv[6], "rb").read()
+        data = open(sys.argv[7], "rb").read()
+        try:
+            print(bound(data, defaults, keys, evaluation))
+        except (Damaged, struct.error):
+            print("damaged")
+        return
     if command == "chain":
         keys = json.load(open(sys.argv[5]))
         data = open(sys.argv[6], "rb").read()
