@@ -7,6 +7,7 @@
 #include "platform/win/path.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -34,10 +35,16 @@ std::string Plain(const SV::String& text)
 
 SV::String RegistrationPinFile(const SV::String& programFolder)
 {
-    SV::DirEntry file(SV::DirEntry(programFolder).GetPath());
-    file += SV::DirEntry("config");
-    file += SV::DirEntry(XUserDatabase::PIN_FILE);
-    return file.GetFull();
+    SV::DirEntry folder(SV::DirEntry(programFolder).GetPath());
+    folder += SV::DirEntry("config");
+    // Named without "..", as the launcher starts the program through
+    // bin/../lib/vexa/bin.
+    SV::String path = folder.GetFull();
+    if (char* real = realpath(Win::SystemPath(path.GetStr()).c_str(), nullptr)) {
+        path = SV::String(Win::FromSystemPath(real).c_str());
+        std::free(real);
+    }
+    return (SV::DirEntry(path) + SV::DirEntry(XUserDatabase::PIN_FILE)).GetFull();
 }
 
 int RunPinRegistration(int argc, char** argv)
@@ -82,7 +89,8 @@ int RunPinRegistration(int argc, char** argv)
     SV::String previous;
     std::string problem;
     if (!XUserDatabase::WritePin(pinFile, path, fingerprint, previous, problem)) {
-        std::fprintf(stderr, "The pin cannot be written: %s.\n", problem.c_str());
+        std::fprintf(stderr, "The pin cannot be written: %s%s.\n", problem.c_str(),
+                     geteuid() == 0 ? "" : " (run the command as root)");
         return 1;
     }
     // The database opens with the pin in place.

@@ -195,9 +195,12 @@ int32_t PanelCaliStd::SelectStdHdl(SV::ListBox*)
         UpdatePanel();
         return 0;
     }
-    if (c->GetStdCount() == 0) {
+    const bool userDefined = withUser && pos == 0;
+    if (c->GetStdCount() == 0 || userDefined) {
+        // "user defined" keeps the standards set, but offers no list's
+        // values to assign from.
         c->SetStdInfoList(StdValueList());
-    } else if (!(withUser && pos == 0)) {
+    } else {
         m_cali->ClearCalibration();
         SendCalibrationMessage(m_control->CaliId(), CaliCtl::MSG_STDS_CLEARED, GetData());
     }

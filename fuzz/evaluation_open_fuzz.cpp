@@ -1,9 +1,10 @@
 // Arbitrary bytes as the study block of a 1D evaluation file, opened as the
-// program opens it: every part of the 1D studies read (the 1D profile part
-// 20, the quantity calibration 21, the run-length calibration 30 and its
-// import 31, the 1D TLC plate 122) beside the grey image master of a small
-// gel, then the set-up after loading (the 1D document's: raw size and
-// resolution of the image, lanes far outside it brought back; the
+// program opens it: every part of the 1D studies read (the view of the grey
+// image master 10, whose display settings then open the image, the 1D
+// profile part 20, the quantity calibration 21, the run-length calibration
+// 30 and its import 31, the 1D TLC plate 122) beside the grey image master
+// of a small gel, then the set-up after loading (the 1D document's: raw
+// size and resolution of the image, lanes far outside it brought back; the
 // run-length document's; every part's own), then what a user does next: a
 // lane width change and "Expand to edges", which sample every lane along
 // the image. Damaged input must end with an error code or harmless values:
@@ -11,6 +12,7 @@
 // input does not justify (allocations of more than 64 MB fail the run).
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "base/x_unit.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/search/lane_search_info.h"
 #include "data1d/search/search_info.h"
@@ -19,6 +21,7 @@
 #include "fuzz/fuzz_input.h"
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
+#include "image/display/image_view_storage.h"
 #include "modules/1d-evaluation/lane_doc.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/1d-evaluation/lane_region_commands.h"
@@ -110,17 +113,32 @@ bool WriteGel(const std::string& file)
 }
 
 // The grey image master of the evaluation (part 10): the one gel, read
-// once for every input.
+// once for every input, and the view's stored form (display settings,
+// orientation, resolution, interpretation) read into an image of its own,
+// which then loads the gel keeping those settings, as an evaluation's
+// image is opened.
 class ImagePart : public XDocData
 {
 public:
     ImagePart(XData* data, GrayScaleImage& image) : XDocData(nullptr, 10, data), m_image(image) {}
-    void Registrate(XLoadList*, short, void*) override {}
+    void Registrate(XLoadList* list, short access, void*) override
+    {
+        ImageViewStorage::Registrate(*list, access, m_shown, m_orientation, m_resolution,
+                                     m_interpretation);
+    }
     void* GetData() override { return &m_image; }
     bool HasData() const override { return m_image.isValid(); }
+    void LoadShown(const std::string& gel)
+    {
+        (void)m_shown.LoadImage(SV::String(gel.c_str()), SV::String("TIFF"), true);
+    }
 
 private:
     GrayScaleImage& m_image;
+    GrayScaleImage m_shown;
+    short m_orientation = 0;
+    ResUnit m_resolution;
+    short m_interpretation = -1;
 };
 
 struct Block : XLoadData
@@ -128,7 +146,7 @@ struct Block : XLoadData
     XData* evaluation = nullptr;
     void Registrate(XLoadList* list, short, void* user) override
     {
-        for (short id : {short(20), short(21), short(30), short(31), short(122)})
+        for (short id : {short(10), short(20), short(21), short(30), short(31), short(122)})
             if (XDocData* part = evaluation->GetDocData(id)) list->Registrate(id, part, user);
     }
 };
@@ -172,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!WriteFuzzInput(path, data, size)) return 0;
     {
         XData evaluation;
-        evaluation.AddDocData(new ImagePart(&evaluation, setup.image), true);
+        auto* master = new ImagePart(&evaluation, setup.image);
+        evaluation.AddDocData(master, true);
         auto* lanes = new LaneDocData(nullptr, LaneDocData::XID, &evaluation);
         lanes->SetLaneSearchInfo(std::make_shared<LaneSearchInfo>());
         lanes->SetPeakSearchInfo(std::make_shared<PeakSearchInfo>());
@@ -186,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         block.evaluation = &evaluation;
         {
             XLoader loader(path.c_str(), XLOAD_LOAD);
-            (void)loader.Read(&block); // damaged input: what did load is set up
+            // Damaged input: what did load is set up.
+            if (loader.Read(&block) == XERR_NONE) master->LoadShown(setup.gel);
         }
         setup.laneDoc.InitData(evaluation, INITDATA_LOADED);
         setup.runlenDoc.InitData(evaluation, INITDATA_LOADED);

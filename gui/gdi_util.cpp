@@ -126,14 +126,30 @@ void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const T_POINT<shor
         starts[i] = x;
     }
     T_POINT<short> start = pos;
+    // Moves character i within its cell; the others stay where they are
+    // (the device takes the first character at the start and every later
+    // one at its offset from the start).
+    const auto MoveCharacter = [&](uint16_t i, int32_t d) {
+        if (i > 0) {
+            starts[i - 1] += d;
+            return;
+        }
+        start.X() = short(start.X() + d);
+        for (int32_t& offset : starts)
+            offset -= d;
+    };
+    // A sign before a digit stands at the right of its cell, against the
+    // digit it signs: at the cell's left it read "- 7.0".
+    for (uint16_t i = 0; i + 1 < n; ++i) {
+        const char c = text[i];
+        if ((c != '-' && c != '+') || text[i + 1] < '0' || text[i + 1] > '9') continue;
+        const int32_t d = cell - device.GetTextWidth(SV::String(&c, 1));
+        if (d > 0) MoveCharacter(i, d);
+    }
     for (char c : std::string("fijlrtmwFIJLQRTMW")) {
         const int32_t d = (cell - device.GetTextWidth(SV::String(&c, 1))) / 2;
         for (uint16_t i = 0; i < n; ++i) {
-            if (text[i] != c) continue;
-            if (i == 0)
-                start.X() = short(start.X() + d);
-            else
-                starts[i - 1] += d;
+            if (text[i] == c) MoveCharacter(i, d);
         }
     }
     // The device takes the start of every following character, not the

@@ -502,6 +502,9 @@ public:
     // Whether the text block read into the list held the lines without
     // which it is no description: "Rows" and "Columns".
     static bool HasItsLines(const TLoadList& list);
+    // After a pattern table's record was read into the list: HasItsLines
+    // (a derived description completes what its record may leave out).
+    bool TakeRecordLines(const TLoadList& list) { return HasItsLines(list); }
     // Reading the text form: a number item taken over once the block is
     // read when it converts and lies in [low, high]; otherwise the loader's
     // error XERR_BADDATA at the item's line, the member as it was.

@@ -75,6 +75,31 @@ void RegistrateCoordinates(TLoadList* list, const char* label, SV::T_PAIR<int32_
                      }));
 }
 
+// Reading a whole number (a placement's index) as soon as it is met: an
+// optional sign and digits within 32 bits, else the loader's XERR_BADDATA
+// at its line and the member as it was (the number conversion took "nan",
+// "inf" and "abc" for 0 and "0.5" for 0).
+void RegistrateWholeNumber(TLoadList* list, const char* label, int32_t* member)
+{
+    list->Registrate(
+        label, TLoadList::LoaderLink([member](TLoader* loader, void*) {
+            std::string text;
+            const int read = GridMatrixInfo::TReadValueText(loader, text);
+            if (read == 1) {
+                if (loader->IsOK()) loader->SetError(XERR_EOF);
+                return;
+            }
+            std::string_view p(text);
+            if (!p.empty() && p.front() == '+') p.remove_prefix(1);
+            int32_t v = 0;
+            const auto [end, error] = std::from_chars(p.data(), p.data() + p.size(), v);
+            if (read == 0 && !p.empty() && error == std::errc() && end == p.data() + p.size())
+                *member = v;
+            else if (loader->IsOK())
+                loader->SetErrorAt(XERR_BADDATA, loader->GetLine());
+        }));
+}
+
 // The corners of the field and of every field below it, and its spots,
 // moved by (dx, dy), all within range.
 bool StaysInRange(const GridField& field, int64_t dx, int64_t dy)
@@ -176,11 +201,13 @@ void GridTemplateData::FieldTemplate::Registrate(TLoadList* list, int access, vo
 void GridTemplateData::MatrixTemplate::Registrate(TLoadList* list, int access, void*)
 {
     list->Registrate("Identifier", &m_id);
-    list->Registrate("Index", &m_index);
-    if (access == TLOADER_READ)
+    if (access == TLOADER_READ) {
+        RegistrateWholeNumber(list, "Index", &m_index);
         RegistrateCoordinates(list, "Offset", &m_offset);
-    else
+    } else {
+        list->Registrate("Index", &m_index);
         list->Registrate("Offset", &m_offset);
+    }
 }
 
 void GridTemplateData::LabelInfoTemplate::Registrate(TLoadList* list, int, void*)
@@ -240,10 +267,18 @@ void GridTemplateData::SetGlobalLabel(const GridMatrixInfo& info)
     m_globalLabel.m_globalOrientation = nullptr;
 }
 
-void GridTemplateData::RegistrateTemplate(TLoadList* list, int, const char* label)
+void GridTemplateData::RegistrateTemplate(TLoadList* list, int access, const char* label)
 {
-    list->Registrate(label, TLoadList::RegisterLink(
-                                [this](TLoadList* l, int a, void* d) { Registrate(l, a, d); }));
+    list->Registrate(label, TLoadList::RegisterLink([this](TLoadList* l, int a, void* d) {
+                         m_recordRead = true;
+                         Registrate(l, a, d);
+                     }));
+    if (access != TLOADER_READ) return;
+    // Without its record the template would read as an empty one.
+    m_recordRead = false;
+    list->RegistrateNotify([this](TLoader* loader) {
+        if (!m_recordRead && loader->IsOK()) loader->SetError(XERR_BADDATA);
+    });
 }
 
 void GridTemplateData::Registrate(TLoadList* list, int access, void*)

@@ -168,7 +168,8 @@ public:
     const ResUnit& GetResUnit() const { return m_resolution; }
 
     // The whole record as one nested item under the label (the template's
-    // identifier); access 0 reads, any other writes.
+    // identifier); access 0 reads, any other writes. A table without the
+    // record is bad data (17): the template the table names is not there.
     void RegistrateTemplate(TLoadList* list, int access, const char* label);
 
     // Gathers a template from an existing grid's top field: descriptions and
@@ -244,6 +245,8 @@ private:
     // The fields and spots built by the record being read.
     int64_t m_builtFields = 0;
     int64_t m_builtSpots = 0;
+    // Whether the record read was found in its table.
+    bool m_recordRead = false;
     // The resolution's three items while the record is read or written.
     short m_flatUnit = XUNIT_PIXEL;
     double m_flatX = 0.0;

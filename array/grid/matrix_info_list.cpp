@@ -195,7 +195,7 @@ void MatrixInfoList<Info, List>::TRegistrateEntries(TLoadList* list, int access,
                          // A record without the lines that make it has lost
                          // them (its defaults would stand in without a word).
                          l->RegistrateNotify([this, info, l](TLoader* loader) {
-                             if (loader->IsOK() && !Info::HasItsLines(*l))
+                             if (!info->TakeRecordLines(*l) && loader->IsOK())
                                  loader->SetErrorAt(XERR_BADDATA, loader->GetLine());
                              info->InitInfo();
                              AddEntry(info);

@@ -234,9 +234,8 @@ void SpottingMatrixInfo::TRegistrate(TLoadList* list, int access, void* data)
         return;
     }
     // A radius that is not set (-1 in a common description of spots of
-    // several sizes) is written as the default it reads back with: a
-    // pattern table's record must hold both radii (a record without one
-    // has lost a line).
+    // several sizes) is written as the default it reads back with (a
+    // pattern table's record without a radius line reads it as not set).
     static double notSet = DEFAULT_RADIUS;
     for (auto [label, radius] :
          {std::pair{"SpotRadius", &m_spotRadius}, std::pair{"MaxRadius", &m_maxRadius}})
@@ -246,14 +245,15 @@ void SpottingMatrixInfo::TRegistrate(TLoadList* list, int access, void* data)
     list->Registrate("LocalRingWidth", &m_ringWidth);
 }
 
-bool SpottingMatrixInfo::HasItsLines(const TLoadList& list)
+bool SpottingMatrixInfo::TakeRecordLines(const TLoadList& list)
 {
     const auto read = [&list](const char* label) {
         const TLoadItem* item = list.ItemAtLabel(label);
         return item && item->GetLine() > 0;
     };
-    return GridMatrixInfo::HasItsLines(list) && (read("SpotRadius") || read("ShapeWidth")) &&
-           (read("MaxRadius") || read("ShapeHeight"));
+    if (!read("SpotRadius") && !read("ShapeWidth")) m_spotRadius = -1;
+    if (!read("MaxRadius") && !read("ShapeHeight")) m_maxRadius = -1;
+    return GridMatrixInfo::HasItsLines(list);
 }
 
 bool SpottingMatrixInfo::KeepReadValues()

@@ -45,9 +45,11 @@ public:
     // and at most MAX_RADIUS (negative: not set); a radius outside becomes
     // DEFAULT_RADIUS, a width not set.
     bool KeepReadValues() override;
-    // The lines of the base, and each radius under its name or its old one
-    // ("SpotRadius" or "ShapeWidth", "MaxRadius" or "ShapeHeight").
-    static bool HasItsLines(const TLoadList& list);
+    // After a pattern table's record was read into the list: the lines of
+    // the base; a radius without its line ("SpotRadius" or the old
+    // "ShapeWidth", "MaxRadius" or "ShapeHeight") is not set (-1), as
+    // writers before this version left out a radius that was not set.
+    bool TakeRecordLines(const TLoadList& list);
     SpottingMatrixInfoList* GetOwner() const { return m_owner; }
 
     // GridMatrixInfo::Copy, then radii, widths and shape type; the shapes are

@@ -195,6 +195,7 @@ XERROR ArrayChannel::LoadImageA(const SmartLoadableFromLibrary<ImageFileAccess>&
     const XERROR e = m_image.LoadImage(access, keepDisplay);
     if (e != XERR_NONE || !keepDisplay) return e;
     ImageDisplayData kept = m_parameter.GetDisplayData();
+    if (!kept.HasActiveTransferFunction()) return XERR_BADDATA;
     if (kept.GetActiveTransferFunction().HasGamma()) kept.SetGamma(kept.GetLoadedGamma());
     SetDisplayData(kept);
     return XERR_NONE;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -207,6 +208,33 @@ TEST(GridTemplateData, BadPlacementsAreRefused)
         EXPECT_EQ(ReadTable(path, list, t), c.error) << c.what;
         EXPECT_EQ(t.GetSpottingMatrixList().GetCount(), c.spottings) << c.what;
         EXPECT_EQ(t.GetFieldMatrixList().GetCount(), c.fieldMatrices) << c.what;
+    }
+
+    // Regression: an index that is no whole number read as 0, a sound
+    // index, with error 0. Every one is refused at its line, as indexes
+    // outside the matrix are.
+    for (const char* index : {"nan", "0.5", "inf", "abc", "", "1e300", "0x1", "-1", "4", "0"}) {
+        SCOPED_TRACE(index);
+        const std::string text = Record(
+            "SpottingMatrix\n{\nIdentifier=1;\n" + sq + "}\nFieldMatrix\n{\nIdentifier=1;\n" + sq +
+            "Matrix\n{\nSpottingMatrix\n{\nIdentifier=1;\nIndex=" + index + ";\n}\n}\n}\n");
+        const int line =
+            1 + int(std::count(text.begin(), text.begin() + text.find("Index="), '\n'));
+        const std::string path = WriteFile(dir, "index.tbl", text);
+        GridTemplateList list;
+        GridTemplateData t;
+        TLoader reader(path.c_str(), TLOADER_READ);
+        const XERROR e = reader.Read(TLoadList::RegisterLink([&](TLoadList* l, int a, void*) {
+                                         t.RegistrateTemplate(l, a, "T1");
+                                     }),
+                                     nullptr);
+        const bool sound = std::string(index) == "0";
+        EXPECT_EQ(e, sound ? XERR_NONE : XERR_BADDATA);
+        // Whole numbers outside the matrix are refused where it is placed.
+        const bool whole = std::string(index) == "4" || std::string(index) == "-1";
+        if (!sound && !whole) {
+            EXPECT_EQ(reader.GetErrorLine(), line);
+        }
     }
 
     // A description of no cells (which no field could hold) is refused as
@@ -407,6 +435,33 @@ TEST(GridTemplateData, RecordWithOnlyANameHasTheDefaults)
     EXPECT_FALSE(t.GetGlobalLabel().IsGlobalLabeling());
     EXPECT_EQ(t.GetDrawLabelParameter().GetMode(), DrawLabelParameter().GetMode())
         << "without a \"LabelInfo\" item the draw-label settings keep their defaults";
+}
+
+// Regression: a table that names a template whose record is not in it read
+// as an empty template with error 0, and the template panel then placed
+// and edited that empty record.
+TEST(GridTemplateData, ATableWithoutTheNamedRecordIsBadData)
+{
+    TempDir dir;
+    const std::string list = "ArrayTemplates\n{\nTemplate\n{\nName=\"Gone\";\nIdentifier=\"T1\";\n"
+                             "File=\"\";\n}\n}\n";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        XERROR error;
+    } cases[] = {
+        {"the list alone", list, XERR_BADDATA},
+        {"another record", list + "T2\n{\nName=\"Other\";\n}\n", XERR_BADDATA},
+        {"nothing at all", "", XERR_BADDATA},
+        {"the record", list + "T1\n{\nName=\"Here\";\n}\n", XERR_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridTemplateList names;
+        GridTemplateData t;
+        EXPECT_EQ(ReadTable(WriteFile(dir, "t.tbl", c.text), names, t), c.error);
+    }
 }
 
 TEST(GridTemplateData, WritingKeepsTheRecordAndReadsBack)

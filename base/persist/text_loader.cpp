@@ -658,6 +658,9 @@ XERROR TLoader::Read(TLoadList* list)
             break;
         }
         if (c == '}') {
+            // At the top of a file a brace closes no block: the text after
+            // it would be left unread, so the file is of no known form.
+            if (!inner && !m_inBlock && m_access == TLOADER_READ) fail(XERR_BADFORMAT);
             closed = true;
             break;
         }
@@ -802,7 +805,12 @@ XERROR TLoader::Extract(const char* path, TLoadData* object)
         if (m_status == 0) m_status = 12; // path not found
         return static_cast<XERROR>(m_status);
     }
-    return Read(object);
+    // Read from inside the block of the path: its brace ends the read.
+    const bool outer = m_inBlock;
+    m_inBlock = path != nullptr;
+    const XERROR e = Read(object);
+    m_inBlock = outer;
+    return e;
 }
 
 bool TLoader::seek(const char* path)

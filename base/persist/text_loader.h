@@ -444,6 +444,9 @@ private:
     // Blocks being read, and whether damage was met on the way.
     int m_depth = 0;
     bool m_damaged = false;
+    // Reading a block found by its path (Extract): the top-level read ends
+    // at the block's brace.
+    bool m_inBlock = false;
     uint32_t m_size = 0;
     std::vector<char> m_block;
     size_t m_cursor = 0;

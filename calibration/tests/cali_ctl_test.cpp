@@ -135,6 +135,11 @@ TEST_F(CaliCtlTest, StandardListChoicesAskAndKeepOrClearTheStandards)
     EXPECT_TRUE(c.GetStdParam().IsUserDefined());
     EXPECT_EQ(control->GetMethodList()[0].GetCurrentIndex(), -1);
     ASSERT_EQ(asked.size(), 1u);
+    // Regression: the list's values stayed offered after "user defined".
+    EXPECT_EQ(Entries(Std()->GetValueBox()), std::vector<std::string>{})
+        << "user defined offers no list's values";
+    double next = 0;
+    EXPECT_FALSE(control->GetNextValue(next)) << "nothing to assign from";
 
     answer = SV::RET_NO;
     Std()->GetStdBox()->SelectEntryPos(2);

@@ -209,8 +209,10 @@ bool XApp::CheckConfigFile(const SV::String& name) const
     source += SV::DirEntry("config");
     source += SV::DirEntry(name);
     if (!source.Exists()) return false;
-    // Written beside the target and renamed into place.
+    // Written beside the target and renamed into place; in a folder that
+    // carries a group it is the group's (0660), elsewhere its owner's.
     (void)copyFile(source.GetFull(), target.GetFull());
+    (void)Win::ShareAsFolder(target.GetFull().GetStr());
     return target.Exists();
 }
 

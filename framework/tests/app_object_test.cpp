@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -259,6 +260,32 @@ TEST(AppObject, ConfigFilesAreCopiedFromTheInstallation)
     EXPECT_TRUE(app.CheckConfigFile("vexa.pwd"));
     std::getline(std::ifstream(target), text);
     EXPECT_EQ(text, "local");
+    // A copy has the rights of the shared files: its owner's alone, or in a
+    // folder that carries a group (root may give it one here) the group's.
+    std::ofstream(inst.root + "/config/d2-quant.std") << "standards";
+    ::chmod((inst.root + "/config/d2-quant.std").c_str(), 0644);
+    const auto modeOf = [](const std::string& file) {
+        struct stat st;
+        return ::stat(file.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+    };
+    const std::string folder = app.GetConfigPath().StdString();
+    struct stat before;
+    ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+    ASSERT_TRUE(app.CheckConfigFile("d2-quant.std"));
+    EXPECT_EQ(modeOf(folder + "/d2-quant.std"), 0600u) << "not everyone's";
+    if (::geteuid() == 0) {
+        constexpr gid_t LAB = 47100;
+        ASSERT_EQ(::chown(folder.c_str(), uid_t(-1), LAB), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
+        std::remove((folder + "/d2-quant.std").c_str());
+        ASSERT_TRUE(app.CheckConfigFile("d2-quant.std"));
+        struct stat st;
+        ASSERT_EQ(::stat((folder + "/d2-quant.std").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        EXPECT_EQ(st.st_gid, LAB);
+        ASSERT_EQ(::chown(folder.c_str(), uid_t(-1), before.st_gid), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), before.st_mode & 07777), 0);
+    }
     app.ShutDown();
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // The rightmost column with a dark pixel, -1 without any.
@@ -76,6 +78,54 @@ TEST(FixedTextMonoSpaced, TheDecimalPointLeavesNoGap)
         EXPECT_LT(right, cells * zero + separator) << "zero " << zero;
         EXPECT_GE(right, (cells - 1) * zero + separator);
     }
+}
+
+// Regression: a minus sign took the left of a digit's cell, so a
+// negative value read "- 7.0". The sign stands against its digit as in
+// plain text; the digits keep their cells.
+TEST(FixedTextMonoSpaced, AMinusSignStandsAgainstItsDigit)
+{
+    SV::TestSupport::EnsureApplication();
+    SV::WorkWindow owner(nullptr);
+    owner.SetSizePixel(SV::T_SIZE<short>(300, 60));
+    owner.Show();
+    // The blank columns between the sign's ink and the digit's, and where
+    // the digit's ink begins, in a text drawn aligned (flags 1) or plain.
+    struct Ink
+    {
+        int gap = -1, digit = -1;
+    };
+    const auto ink = [&](uint32_t flags, const char* value) {
+        FixedTextMonoSpaced text(&owner, uint16_t(0), flags);
+        text.SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(kWidth, kHeight));
+        text.Show();
+        text.SetText(SV::String(value));
+        text.Update();
+        const SV::Bitmap b =
+            text.GetBitmap(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(kWidth, kHeight));
+        std::vector<bool> column(kWidth, false);
+        for (short y = 0; y < kHeight; ++y)
+            for (short x = 0; x < kWidth; ++x)
+                if (b.GetPixelColor(x, y).GetRed() < 0x8000) column[size_t(x)] = true;
+        Ink r;
+        int x = 0;
+        while (x < kWidth && !column[size_t(x)])
+            ++x; // the sign's first column
+        while (x < kWidth && column[size_t(x)])
+            ++x; // past the sign
+        const int end = x;
+        while (x < kWidth && !column[size_t(x)])
+            ++x;
+        r.gap = x - end;
+        r.digit = x;
+        return r;
+    };
+    // Not a number: drawn as plain text.
+    const Ink plain = ink(0, "-7 m"), aligned = ink(1, "-7.0");
+    ASSERT_GE(plain.gap, 0);
+    EXPECT_LE(aligned.gap, plain.gap + 1) << "no blank after the minus";
+    // The 7 stays in the second cell, where " 7.0" has it.
+    EXPECT_EQ(aligned.digit, ink(1, "17.0").digit) << "the digits keep their cells";
 }
 
 } // namespace

@@ -498,7 +498,9 @@ LPoint OutputView::WorkCentre() const
 {
     const LRect& w = m_output.GetRawWorkRect();
     if (w.IsEmpty()) return w.TopLeft();
-    return LPoint(w.Left() + (w.Right() - w.Left()) / 2, w.Top() + (w.Bottom() - w.Top()) / 2);
+    // In 64 bits: the edges of any rectangle give a centre between them.
+    return LPoint(int32_t(w.Left() + (int64_t(w.Right()) - w.Left()) / 2),
+                  int32_t(w.Top() + (int64_t(w.Bottom()) - w.Top()) / 2));
 }
 
 void OutputView::ScrollBy(const LPoint& rawStep)

@@ -368,8 +368,12 @@ void GrayScaleChannel::RegistrateChannelInfo(XLoadList* list, short mode, void*)
 
 void GrayScaleChannel::RegistrateDisplayInfo(XLoadList* list, short mode, void*)
 {
-    if (mode == 1)
+    if (mode == 1) {
         m_displayData.RegistrateWrite340(list, mode);
-    else
-        m_displayData.RegistrateRead340(list, mode);
+        return;
+    }
+    m_displayData.RegistrateRead340(list, mode);
+    if (mode == 0 || mode == 3)
+        list->RegistrateNotify(XLoadList::RegisterLink(
+            [this](XLoadList* l, short, void*) { m_displayData.RefuseWithoutCurve(*l); }));
 }

@@ -189,6 +189,8 @@ XERROR GrayScaleImage::LoadImage(const SV::String& file, const SV::String& forma
 XERROR GrayScaleImage::LoadImage(SmartLoadableFromLibrary<ImageFileAccess>& access,
                                  bool keepDisplay)
 {
+    // Display settings kept from an evaluation file must name a curve.
+    if (keepDisplay && !m_displayData.HasActiveTransferFunction()) return XERR_BADDATA;
     const XERROR e = LoadRawData(access);
     if (e != XERR_NONE) return e;
     int32_t bits = 0;

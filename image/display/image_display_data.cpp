@@ -1,6 +1,7 @@
 #include "image/display/image_display_data.h"
 
 #include "base/persist/load_list.h"
+#include "base/persist/loader.h"
 #include "image/display/display_palette.h"
 #include "image/display/histogram.h"
 #include "image/display/transfer_look_up.h"
@@ -129,6 +130,12 @@ void ImageDisplayData::SetTransferFunction(const TransferFunction& curve, short 
 {
     if (index < 0 || index > 3) return;
     uniquedata().m_curves[size_t(index)] = curve;
+}
+
+bool ImageDisplayData::HasActiveTransferFunction() const
+{
+    const short index = m_data->m_activeIndex;
+    return index >= 0 && index <= 3 && bool(m_data->m_curves[size_t(index)]);
 }
 
 TransferFunction& ImageDisplayData::GetActiveTransferFunction()
@@ -452,6 +459,15 @@ void ImageDisplayData::RegistrateRead(XLoadList* list, short mode)
     Data& d = uniquedata();
     d.m_autoContrast = 0;
     d.registrate(list, mode);
+    list->RegistrateNotify(
+        XLoadList::RegisterLink([this](XLoadList* l, short, void*) { RefuseWithoutCurve(*l); }));
+}
+
+void ImageDisplayData::RefuseWithoutCurve(const XLoadList& list) const
+{
+    XLoader* loader = list.GetLoader();
+    if (loader && loader->IsOK() && !HasActiveTransferFunction())
+        loader->SetError(XERR_BADDATA, list.GetFilename());
 }
 
 void ImageDisplayData::RegistrateWrite340(XLoadList* list, short mode)

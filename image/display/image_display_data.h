@@ -96,6 +96,10 @@ public:
     }
     void SetTransferFunction(const TransferFunction& curve, short index);
     const TransferFunction& GetActiveTransferFunction() const { return m_data->activeTransfer(); }
+    // Whether the active index names one of the four curves and that curve
+    // exists: settings read from a file may name none, and are then bad
+    // data wherever they are to be applied as they stand.
+    bool HasActiveTransferFunction() const;
     TransferFunction& GetActiveTransferFunction();
     double GetGamma() const;
     void SetGamma(double gamma);
@@ -157,13 +161,17 @@ public:
     static SV::Color OverflowColor() { return SV::Color(65535, 0, 65535); }
     static SV::Color UnderflowColor() { return SV::Color(0, 32768, 0); }
 
-    // Nested layout as an object of its own (mode 0 reads).
+    // Nested layout as an object of its own (mode 0 reads); a read that
+    // leaves no active curve is bad data (17).
     void Registrate(XLoadList* list, short mode, void* user);
     void RegistrateWrite(XLoadList* list, short mode);
     void RegistrateRead(XLoadList* list, short mode);
     // Flat layout, into the list of the object that holds the settings.
     void RegistrateWrite340(XLoadList* list, short mode);
     void RegistrateRead340(XLoadList* list, short mode);
+    // For the holder's notification after a read: error 17 on the list's
+    // loader when the settings read name no curve (HasActiveTransferFunction).
+    void RefuseWithoutCurve(const XLoadList& list) const;
 
 private:
     short GetPaletteType(bool exposure) const;

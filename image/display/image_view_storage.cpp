@@ -7,10 +7,15 @@
 void ImageViewStorage::Registrate(XLoadList& list, short access, GrayScaleImage& image,
                                   short& orientation, ResUnit& resolution, short& interpretation)
 {
-    if (access == 1)
+    if (access == 1) {
         image.GetDisplayData().RegistrateWrite340(&list, access);
-    else
+    } else {
         image.GetDisplayData().RegistrateRead340(&list, access);
+        if (access == 0 || access == 3)
+            list.RegistrateNotify(XLoadList::RegisterLink([&image](XLoadList* l, short, void*) {
+                image.GetDisplayData().RefuseWithoutCurve(*l);
+            }));
+    }
     orientation = image.GetRotOp();
     list.Registrate(11, &orientation);
     resolution = image.GetViewResolution();

@@ -5,7 +5,8 @@
 // carry it switched off), the orientation (tag 11), the resolution of the
 // view (16) and the data interpretation (13: -1 unless an evaluation is
 // written or read). The part holds the values in members of its own, which
-// it applies when it sets its image up.
+// it applies when it sets its image up. Display settings read that name no
+// curve are bad data (17): the list gets a notification that says so.
 
 class GrayScaleImage;
 class ResUnit;

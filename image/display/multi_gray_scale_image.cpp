@@ -574,6 +574,7 @@ XERROR MultiGrayScaleImage::LoadChannel(SmartLoadableFromLibrary<ImageFileAccess
         m_commonParameter.SetCurrentChannel(n);
     } else {
         ImageDisplayData d = copy.GetDisplayData();
+        if (!d.HasActiveTransferFunction()) return XERR_BADDATA;
         if (d.GetActiveTransferFunction().HasGamma()) d.SetGamma(d.GetLoadedGamma());
         copy.SetDisplayData(d);
         if (n == 0) {
@@ -631,6 +632,10 @@ XERROR MultiGrayScaleImage::LoadImage(SmartLoadableFromLibrary<ImageFileAccess>&
         const ImageFormatInfo& own = image->GetFormatInfo();
         if (keep) {
             ImageDisplayData d = copy.GetDisplayData();
+            if (!d.HasActiveTransferFunction()) {
+                result = XERR_BADDATA;
+                break;
+            }
             if (d.GetActiveTransferFunction().HasGamma()) d.SetGamma(d.GetLoadedGamma());
             copy.SetDisplayData(d);
         } else {

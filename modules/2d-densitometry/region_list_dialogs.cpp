@@ -135,6 +135,7 @@ DlgSelectTableName::DlgSelectTableName(SV::Window* parent, uint16_t resource,
     : DlgForRegionList(parent, resource, table, data), m_table2(names)
 {
     m_nameField = new SV::Edit(this, SV::ResId(1));
+    m_idLabel = new SV::FixedText(this, SV::ResId(4));
     m_idText = new SV::FixedText(this, SV::ResId(5));
     m_names = new SV::ListBox(this, SV::ResId(1));
     m_mark = SV::Bitmap(SV::ResId(RID_BMP_MASTER_MARK));
@@ -153,6 +154,7 @@ DlgSelectTableName::~DlgSelectTableName()
 {
     delete m_names;
     delete m_idText;
+    delete m_idLabel;
     delete m_nameField;
 }
 
@@ -254,17 +256,22 @@ DlgSetStd::DlgSetStd(SV::Window* parent, RegionTableHost* table, XData* data,
     : DlgForRegionList(parent, RID_DLG_SET_STD, table, data), m_calibration(calibration)
 {
     m_value = new FloatField(this, SV::ResId(1));
+    m_unitLabel = new SV::FixedText(this, SV::ResId(4));
     m_unit = new SV::ComboBox(this, SV::ResId(1));
     const auto c = m_calibration ? m_calibration->GetCalibration(0) : nullptr;
     if (c) {
         m_unit->InsertEntry(c->GetStdUnit());
         m_unit->SetText(c->GetStdUnit());
     }
+    // Opened from a menu or a tool as well as by a click on a region: at
+    // the pointer it could open anywhere, at the screen's top left too.
+    GdiUtil::CenterOnParent(*this);
 }
 
 DlgSetStd::~DlgSetStd()
 {
     delete m_unit;
+    delete m_unitLabel;
     delete m_value;
 }
 

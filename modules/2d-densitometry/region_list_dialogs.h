@@ -106,6 +106,7 @@ protected:
     void AdvanceTable(const SV::String& applied);
 
     SV::Edit* m_nameField;
+    SV::FixedText* m_idLabel;
     SV::FixedText* m_idText;
     SV::ListBox* m_names;
     WorkNameTable* m_table2;
@@ -145,6 +146,7 @@ public:
 
 private:
     FloatField* m_value;
+    SV::FixedText* m_unitLabel;
     SV::ComboBox* m_unit;
     D2CaliDocData* m_calibration;
     SV::String m_shownUnit;

@@ -282,6 +282,12 @@ private:
     // The version as opened (m_link) against the book: an older one is
     // marked, any other recorded.
     void CompareWithBook(const SV::String& file);
+    // Of the signed entries the book keeps of a version, the index of the
+    // last one the working trail holds with its signature (-1: none), and
+    // the saves after it as a message names them ("It lacks the save of
+    // <date> (entry <n>) signed by <name> (<login>)."; empty for none).
+    int32_t HeldSaves(const GlpVersion& known);
+    SV::String MissingSavesText(const GlpVersion& known, int32_t held);
     // A book that cannot vouch for the evaluation: at opening the warning
     // (an administrator is asked to confirm the book), later the refusal;
     // true abandons the command.
@@ -367,9 +373,12 @@ private:
     {
         SV::String openedDate;
         SV::String knownDate;
+        SV::String missing; // the saves it lacks, as the warning names them
     };
     std::unique_ptr<Older> m_older;
     bool m_warned = false;
-    // The last save names no content (saved before saves named it).
+    // The last save names no content (saved before saves named it); the
+    // trail holds signed saves.
     bool m_unbound = false;
+    bool m_signedSaves = false;
 };

@@ -118,14 +118,14 @@ steps_2d_densitometry() {
         circle "${c%:*}" "${c#*:}" 22
     done
     keys Return
-    # The pointer, the last circle "Set as Background" (context menu),
-    # "Background", labels by "Number", "Show Region Report".
+    # The pointer, the last circle "Set as Background" from its context
+    # menu (the Integration "Background" box then shows it ticked), labels
+    # by "Number", "Show Region Report".
     at 238 34
     at 452 315
     xdotool click 3
     sleep 0.8
     at $((452 + 83)) $((315 + 192))
-    at 672 208
     at 676 448
     at 676 324
     shot 2d-regions

@@ -80,10 +80,8 @@ TEST(TextLoader, ReadsLabelsAndValuesAsWrittenByHand)
                               "Skipped Block { a=1; b { c=\"}\"; } }\n"
                               "TEXT = \" two  words; \" ;\n"
                               "inner{ value=7; }\n"
-                              "first=1;first=2;\n"
-                              "}\n"
-                              "after=99;\n");
-    int32_t label = 0, value = 0, first = 0, after = 0, dup = 0;
+                              "first=1;first=2;\n");
+    int32_t label = 0, value = 0, first = 0, dup = 0;
     SV::String text;
     TextFields inner([&](TLoadList* l) { l->Registrate("Value", &value); });
     EXPECT_EQ(ReadFile(dir / "t.txt",
@@ -93,7 +91,6 @@ TEST(TextLoader, ReadsLabelsAndValuesAsWrittenByHand)
                            l->Registrate("INNER", &inner);
                            l->Registrate("first", &first);
                            l->Registrate("first", &dup);
-                           l->Registrate("after", &after);
                        }),
               XERR_NONE);
     EXPECT_EQ(label, 12) << "blanks inside a label and around the value are dropped";
@@ -101,7 +98,6 @@ TEST(TextLoader, ReadsLabelsAndValuesAsWrittenByHand)
     EXPECT_EQ(value, 7);
     EXPECT_EQ(first, 2) << "both values go to the first item of the label";
     EXPECT_EQ(dup, 0);
-    EXPECT_EQ(after, 0) << "a closing brace at the top level ends reading";
 }
 
 TEST(TextLoader, DamagedFilesGiveBadData)
@@ -124,6 +120,11 @@ TEST(TextLoader, DamagedFilesGiveBadData)
         {"a block without its label", "A=1;\n{\nA=2;\n}\n", XERR_BADFORMAT},
         {"a value without its label", "=5;\nA=1;", XERR_BADFORMAT},
         {"a label of blanks", "A=1;\n \t{\n}\n", XERR_BADFORMAT},
+        // Regression: a brace that closes no block ended the reading with
+        // error 0, and what followed it was lost.
+        {"a brace closing no block", "A=1;\n}\nA=2;\n", XERR_BADFORMAT},
+        {"a brace after the last item", "A=1;\n}\n", XERR_BADFORMAT},
+        {"a brace after a block", "B\n{\nA=1;\n}\n}\nA=2;\n", XERR_BADFORMAT},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -266,3 +266,60 @@ TEST_F(WinDataWindowTest, WritingThePartTakesTheWindowsStateAndRoundTrips)
     other.Refresh();
     EXPECT_FALSE(other.IsOpen());
 }
+
+TEST_F(WinDataWindowTest, AStoredStateNoViewCanHaveIsNotPutBack)
+{
+    // Regression: a damaged file's work rectangle (its top at -2^31) was put
+    // into the view, and the zoom that followed took its centre with a
+    // signed overflow. A state no view can have is read as not saved: the
+    // window keeps the view it has.
+    XData* data = app.NewImage();
+    TestImageWindow* window = OutputApp::Window(data);
+    ASSERT_NE(window, nullptr);
+    OutputApp::Attach(window, view);
+    struct Case
+    {
+        const char* what;
+        LRect raw;
+        SRect device;
+        short rotOp;
+        bool sound;
+    } cases[] = {
+        {"a view's state", LRect(100, 50, 599, 449), SRect(0, 0, 499, 399), 0, true},
+        {"no work area yet", LRect(), SRect(), 3, true},
+        {"top at -2^31", LRect(100, INT32_MIN, 599, 449), SRect(0, 0, 499, 399), 0, false},
+        {"right left of left", LRect(600, 50, 99, 449), SRect(0, 0, 499, 399), 0, false},
+        {"beyond 2^28", LRect(100, 50, (1 << 28) + 1, 449), SRect(0, 0, 499, 399), 0, false},
+        {"device left of 0", LRect(100, 50, 599, 449), SRect(-32768, 0, 499, 399), 0, false},
+        {"orientation 8", LRect(100, 50, 599, 449), SRect(0, 0, 499, 399), 8, false},
+        {"orientation -1", LRect(100, 50, 599, 449), SRect(0, 0, 499, 399), -1, false},
+    };
+    const std::string path = TempFile("damaged-state.bin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SV::T_PAIR<short> size(500, 400), pos(10, 20);
+        double zoom = 2.0;
+        bool saved = true;
+        short rotOp = c.rotOp;
+        LRect raw = c.raw;
+        SRect device = c.device;
+        WinDataHolder out([&](XLoadList* l, short) {
+            l->Registrate(1, &size);
+            l->Registrate(2, &pos);
+            l->Registrate(4, &zoom);
+            l->Registrate(3, &saved);
+            l->Registrate(6, &rotOp);
+            l->Registrate(101, &device);
+            l->Registrate(102, &raw);
+        });
+        ASSERT_EQ(WriteFile(path, out), XERR_NONE);
+        OutputDocWinData read(app.doc, kWinDataXId, data);
+        ASSERT_EQ(ReadFile(path, read), XERR_NONE);
+        EXPECT_EQ(read.IsSaved(), c.sound);
+        EXPECT_EQ(read.GetWinData()->IsSound(), c.sound);
+        window->GetScroller().ScaleTo(LPoint(500, 500), SV::Fraction(1, 2), true);
+        window->SetFromDocWinData(&read);
+        SV::TestSupport::ProcessEvents();
+        EXPECT_EQ(view.GetZoomScale(), c.sound ? SV::Fraction(2, 1) : SV::Fraction(1, 2));
+    }
+}

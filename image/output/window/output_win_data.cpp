@@ -29,6 +29,19 @@ SV::Fraction ZoomFraction(double zoom)
     return d <= limit ? SV::Fraction(1, int32_t(d)) : SV::Fraction(0, 0);
 }
 
+// Coordinates of a view lie within this many pixels of the origin: the
+// work area's centre and extent are then computed without overflow.
+constexpr int32_t kMaxCoordinate = 1 << 28;
+
+// An empty rectangle (its edges are markers), or ordered edges in range.
+template <class T> bool SoundRect(const SV::T_RECTANGLE<T>& r, int32_t low)
+{
+    if (r.IsEmpty()) return true;
+    const auto in = [low](int64_t v) { return v >= low && v <= kMaxCoordinate; };
+    return in(r.Left()) && in(r.Top()) && in(r.Right()) && in(r.Bottom()) &&
+           r.Left() <= r.Right() && r.Top() <= r.Bottom();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- geometry
@@ -58,10 +71,23 @@ bool OutputWinData::operator==(const OutputWinData& other) const
            m_scrollState == other.m_scrollState && m_rotOp == other.m_rotOp && m_pos == other.m_pos;
 }
 
+bool OutputWinData::IsSound() const
+{
+    const XOutput0& g = m_outputGeometry;
+    return m_rotOp >= 0 && m_rotOp <= 7 && SoundRect(g.GetRawWorkRect(), -kMaxCoordinate) &&
+           SoundRect(g.GetDeviceWorkRect(), 0);
+}
+
 void OutputWinData::RegistrateWithoutXId(XLoadList* list, short access)
 {
     if (!list) return;
     if (access == 1 || access == 2) m_saved = true;
+    // A stored state that no window can have (a damaged file) is not put
+    // back: the window opens as for a new evaluation.
+    if (access == 0 || access == 3)
+        list->RegistrateNotify(XLoadList::RegisterLink([this](XLoadList*, short, void*) {
+            if (!IsSound()) m_saved = false;
+        }));
     list->Registrate(TAG_SIZE, &m_size);
     list->Registrate(TAG_POS, &m_pos);
     list->Registrate(TAG_ZOOM, &m_zoomScale);
@@ -92,6 +118,7 @@ void OutputWinData::Restore(SV::Window* window, XScroller*, XOutput0* output,
     // are those of the window's frame in the MDI client area both ways, so
     // no caption height is taken off (that moved the window up at every
     // save and restore).
+    if (!IsSound()) return;
     if (window) window->SetPosSizePixel(GetPos(), GetSize());
     if (output)
         output->SetupWorkArea(m_outputGeometry.GetRawWorkRect(),

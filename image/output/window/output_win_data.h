@@ -58,7 +58,13 @@ public:
     bool operator==(const OutputWinData& other) const;
     bool operator!=(const OutputWinData& other) const { return !(*this == other); }
 
-    // The stored form; writing (access 1 and 2) marks the state saved first.
+    // A state a view can have: an orientation 0 to 7 and work rectangles
+    // that are empty or ordered, the raw one within 2^28 pixels of the
+    // origin, the device one not left of or above it.
+    bool IsSound() const;
+
+    // The stored form; writing (access 1 and 2) marks the state saved first;
+    // a state read that is not sound is not saved (it is not restored).
     void RegistrateWithoutXId(XLoadList* list, short access);
 
     // Takes the state of whichever of them is given (null ones are skipped):
@@ -68,7 +74,8 @@ public:
               const OutputView* view);
     // Puts the state back into whichever of them is given: the window at the
     // stored place and size, the geometry's work area, the view's
-    // orientation and then its zoom. The scroller is not used.
+    // orientation and then its zoom; nothing when the state is not sound.
+    // The scroller is not used.
     void Restore(SV::Window* window, XScroller* scroller, XOutput0* output, OutputView* view) const;
 
     bool IsSaved() const { return m_saved; }

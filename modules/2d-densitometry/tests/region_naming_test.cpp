@@ -14,6 +14,7 @@
 #include "platform/sv/edit.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
+#include "platform/sv/window.h"
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -232,6 +233,37 @@ TEST_F(RegionNaming, StandardDialogRefusesNegativeValuesAndStaysOnAFailedStandar
     EXPECT_EQ(shown, a.get());
     EXPECT_TRUE(open);
     EXPECT_EQ(a->GetStd(), 2);
+}
+
+TEST_F(RegionNaming, regressionTheStandardDialogIsCentredOnItsParentAndNamesTheUnit)
+{
+    // The "Region no." value dialog opened where the pointer was, at the
+    // screen's top left when the pointer was there; it is centred on its
+    // parent as the other dialogs are. Its unit box has its "Unit:" label.
+    D2CaliDocData& cali = MakeCalibration();
+    SV::WorkWindow parent(nullptr);
+    parent.SetPosSizePixel(SV::T_POINT<short>(300, 200), SV::T_SIZE<short>(600, 400));
+    parent.Show();
+    const RegionDialogResources resources;
+    DlgSetStd dialog(&parent, &table, &eval.data, &cali);
+    const SV::T_POINT<short> at = dialog.GetPosPixel();
+    const SV::T_SIZE<short> size = dialog.GetSizePixel();
+    EXPECT_NEAR(at.X() + size.Width() / 2, 300 + 600 / 2, 1) << "centred across the parent";
+    EXPECT_NEAR(at.Y() + size.Height() / 2, 200 + 400 / 2, 1) << "centred down the parent";
+    Texts shown;
+    for (uint16_t i = 0; i < dialog.GetChildCount(); ++i)
+        if (auto* text = dynamic_cast<SV::FixedText*>(dialog.GetChild(i)))
+            if (text->IsVisible() && !text->GetText().IsEmpty())
+                shown.push_back(text->GetText().StdString());
+    EXPECT_EQ(shown, (Texts{"Region no:", "Standard value:", "Unit:"}));
+    // The name dialog has its "Region Id" label too.
+    DlgRegionListNames names(&parent, &table, &eval.data, &table.names, false);
+    shown.clear();
+    for (uint16_t i = 0; i < names.GetChildCount(); ++i)
+        if (auto* text = dynamic_cast<SV::FixedText*>(names.GetChild(i)))
+            if (text->IsVisible() && !text->GetText().IsEmpty())
+                shown.push_back(text->GetText().StdString());
+    EXPECT_EQ(shown, (Texts{"Region no:", "Name:", "Region Id"}));
 }
 
 TEST_F(RegionNaming, DescriptionsOfTheSelectedRegions)

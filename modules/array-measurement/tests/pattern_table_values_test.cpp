@@ -141,6 +141,55 @@ TEST(PatternTableValues, ARadiusThatIsNotSetIsWrittenAsTheDefault)
     ResetArrayConfigTables();
 }
 
+// Regression: the pattern tables written before this version left out the
+// radius lines of a pattern whose radius was not set; such a record was
+// refused (error 17) and with it the whole table. The table as that writer
+// wrote it reads whole, the radii left out not set, the others as stored.
+TEST(PatternTableValues, ATableOfTheEarlierWriterReads)
+{
+    VexaTest::TempFolder dir("pattern-earlier");
+    InitArrayConfigTables(S(dir.Path()));
+    SpottingMatrixInfoList list;
+    for (const char* name : {"Sized", "Common"}) {
+        auto info = std::make_shared<SpottingMatrixInfo>(2, 3);
+        info->SetName(S(name));
+        list.AddEntry(info);
+    }
+    list[0]->SetSpotRadius(7);
+    list[0]->SetMaxRadius(9.5);
+    list[1]->SetSpotRadius(-1);
+    list[1]->SetMaxRadius(-1);
+    ASSERT_EQ(WriteSpottingPatterns(list), XERR_NONE);
+    // The earlier writer: a radius outside 0 to 16383 had no line.
+    const std::string path = dir / "arr-spot.tbl";
+    std::ifstream in(path);
+    std::string text, line;
+    int record = 0, dropped = 0;
+    while (std::getline(in, line)) {
+        if (line == "SPOTTING") ++record;
+        if (record == 2 &&
+            (line.rfind("SPOTRADIUS=", 0) == 0 || line.rfind("MAXRADIUS=", 0) == 0)) {
+            ++dropped;
+            continue;
+        }
+        text += line + "\n";
+    }
+    in.close();
+    ASSERT_EQ(dropped, 2);
+    ASSERT_TRUE(VexaTest::WriteFile(path, text));
+    SpottingMatrixInfoList back;
+    ASSERT_EQ(ReadSpottingPatterns(back), XERR_NONE);
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back[0]->GetSpotRadius(), 7);
+    EXPECT_EQ(back[0]->GetMaxRadius(), 9.5);
+    EXPECT_EQ(back[1]->GetName(), "Common");
+    EXPECT_EQ(back[1]->GetSpotRadius(), -1) << "not set";
+    EXPECT_EQ(back[1]->GetMaxRadius(), -1) << "not set";
+    EXPECT_EQ(back[1]->GetRows(), 2);
+    EXPECT_EQ(back[1]->GetCols(), 3);
+    ResetArrayConfigTables();
+}
+
 // The lines of a text.
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -153,11 +202,11 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 // Regression: a table whose record lost its "SPOTTING" line read as one
-// pattern fewer, and one whose record lost its "SPOTRADIUS" line read that
-// pattern with the default radius 4.5 instead of 7, both with error 0. A
-// record without the lines that make it (its label, "ROWS" and "COLUMNS",
-// a spotting pattern's radii) is refused, at the line where it ends or,
-// without its label, at its brace.
+// pattern fewer with error 0. A record without the lines that make it (its
+// label, "ROWS" and "COLUMNS") is refused, at the line where it ends or,
+// without its label, at its brace. A spotting pattern without a radius line
+// reads that radius as not set (writers before this version left out a
+// radius not set).
 TEST(PatternTableValues, ARecordWithoutTheLinesThatMakeItIsRefused)
 {
     VexaTest::TempFolder dir("pattern-lines");
@@ -171,8 +220,8 @@ TEST(PatternTableValues, ARecordWithoutTheLinesThatMakeItIsRefused)
     const Case cases[] = {
         {"arr-spot.tbl", nullptr, XERR_NONE},
         {"arr-spot.tbl", "SPOTTING", XERR_BADFORMAT},
-        {"arr-spot.tbl", "SPOTRADIUS=", XERR_BADDATA},
-        {"arr-spot.tbl", "MAXRADIUS=", XERR_BADDATA},
+        {"arr-spot.tbl", "SPOTRADIUS=", XERR_NONE},
+        {"arr-spot.tbl", "MAXRADIUS=", XERR_NONE},
         {"arr-spot.tbl", "ROWS=", XERR_BADDATA},
         {"arr-spot.tbl", "COLUMNS=", XERR_BADDATA},
         {"arr-spot.tbl", "NAME=", XERR_NONE},
