@@ -269,7 +269,7 @@ steps_arrays() {
     # Evaluation > Array Measurement, "Alignment & Calculation", the result
     # table.
     menu alt+a Down Down Down Down Return
-    at 825 182
+    at 825 210
     sleep 2
     at 96 33
     sleep 1
@@ -314,7 +314,7 @@ steps_slide() {
     shot arrays-slide-settings
     # Evaluation > Array Measurement, "Alignment & Calculation".
     menu alt+a Down Down Down Down Return
-    at 826 182
+    at 826 210
     sleep 5
     shot arrays-slide-aligned
     # View > Array Result Table, as large as it goes, at its last columns,
