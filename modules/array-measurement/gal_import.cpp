@@ -244,11 +244,13 @@ std::unique_ptr<GridTemplateData> ImportGenePixArrayListCommand::LoadTemplate()
     GenePixArrayListReader reader;
     std::unique_ptr<GridTemplateData> data = reader.ReadTemplate(m_fileName);
     m_diameters = reader.GetBlockDiameters();
+    m_lastDiameter = data ? data->GetSpotDiameter() : 0;
     return data;
 }
 
 SV::String ImportGenePixArrayListCommand::MixedDiametersText(const SV::String& fileName,
-                                                             const std::vector<double>& diameters)
+                                                             const std::vector<double>& diameters,
+                                                             double last)
 {
     if (diameters.size() < 2) return SV::String();
     const auto um = [](double d) { return std::to_string(int64_t(d)) + " \xB5m"; };
@@ -262,7 +264,7 @@ SV::String ImportGenePixArrayListCommand::MixedDiametersText(const SV::String& f
                        "\" have spots of different diameters: " + list + ".\n";
     text += "The slide's Diameter, Dia. max and Dia. min (Settings > Alignment) follow the last "
             "block's " +
-            um(diameters.back()) +
+            um(last) +
             " for every spot: set them there to the spots you measure, or evaluate the blocks "
             "of one diameter at a time.";
     return SV::String(text.c_str());
@@ -298,7 +300,7 @@ bool ImportGenePixArrayListCommand::DoAction()
     }
     GenePixArrayListReader names;
     (void)names.ImportNames(m_fileName, GetData());
-    const SV::String mixed = MixedDiametersText(m_fileName, m_diameters);
+    const SV::String mixed = MixedDiametersText(m_fileName, m_diameters, m_lastDiameter);
     if (mixed.Len() > 0) {
         SV::InfoBox box(SV::Application::GetAppWindow(), SV::WB_OK, mixed);
         box.SetText(SV::String("GAL-File Template Import"));

@@ -131,13 +131,15 @@ public:
     // The blocks' spot diameters of the last template read, each once.
     const std::vector<double>& GetBlockDiameters() const { return m_diameters; }
     // What the user is told of a list whose blocks' spots differ in
-    // diameter (the last block's sets the slide's); empty for one diameter.
+    // diameter (the last block's, given, sets the slide's); empty for one
+    // diameter.
     static SV::String MixedDiametersText(const SV::String& fileName,
-                                         const std::vector<double>& diameters);
+                                         const std::vector<double>& diameters, double last);
 
 private:
     SV::String m_fileName;
     std::vector<double> m_diameters;
+    double m_lastDiameter = 0;
 };
 
 // A group of block fields standing in one regular raster, and the field

@@ -89,7 +89,8 @@ SV::String NormalisationText(const NormalisationParameter& parameter)
     text += ", " + NormalisationMethodText(parameter).StdString();
     const auto percent = [](double share) {
         char out[32];
-        std::snprintf(out, sizeof out, "%.4g %%", std::clamp(share, 0.0, 1.0) * 100);
+        // A no-break space keeps the number on the line of its sign.
+        std::snprintf(out, sizeof out, "%.4g\xA0%%", std::clamp(share, 0.0, 1.0) * 100);
         return std::string(out);
     };
     switch (parameter.GetMethod()) {

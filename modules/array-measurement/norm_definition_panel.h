@@ -61,7 +61,7 @@ SV::String TextOfStatistic(short statistic);
 // does not know), and the whole normalisation as the panel sets it: the
 // signal, the method, its statistic and, for a data range, the shares left
 // out ("Mean-Bkg, Data Range, Arithmetic Mean, upper 10 % and lower 10 %
-// left out").
+// left out", each number and its sign joined by a no-break space).
 SV::String NormalisationMethodText(const NormalisationParameter& parameter);
 SV::String NormalisationText(const NormalisationParameter& parameter);
 

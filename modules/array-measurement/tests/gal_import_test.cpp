@@ -580,11 +580,12 @@ TEST_F(GenePixImport, BlocksOfDifferentSpotDiametersAreTold)
         EXPECT_EQ(plain.GetBlockDiameters(), std::vector<double>{100});
     }
     const std::string text =
-        ImportGenePixArrayListCommand::MixedDiametersText(S(mixed), {100, 150, 120}).StdString();
+        ImportGenePixArrayListCommand::MixedDiametersText(S(mixed), {100, 150, 120}, 150)
+            .StdString();
     EXPECT_NE(text.find("mixed.gal"), std::string::npos) << text;
     EXPECT_NE(text.find("100 \xB5m, 150 \xB5m and 120 \xB5m"), std::string::npos) << text;
-    EXPECT_NE(text.find("last block's 120 \xB5m"), std::string::npos) << text;
-    EXPECT_TRUE(ImportGenePixArrayListCommand::MixedDiametersText(S(one), {100}).IsEmpty());
+    EXPECT_NE(text.find("last block's 150 \xB5m"), std::string::npos) << text;
+    EXPECT_TRUE(ImportGenePixArrayListCommand::MixedDiametersText(S(one), {100}, 100).IsEmpty());
 
     // Imported: told once, after the placement started; a list of one
     // diameter says nothing.
@@ -602,6 +603,8 @@ TEST_F(GenePixImport, BlocksOfDifferentSpotDiametersAreTold)
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("100 \xB5m and 150 \xB5m"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("last block's 100 \xB5m"), std::string::npos)
+        << "the diameter the slide takes: " << messages[0];
     const auto* info = static_cast<const TemplatePositionInfo*>(editor->GetData());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetSpotRadius(), -0.5) << "no common diameter";

@@ -997,7 +997,7 @@ TEST_F(RatingPanelTest, TheRatioPageSaysTheNormalisationOfTheRatios)
     ASSERT_TRUE(ChangeNormalisationParameterCommand(*data, &Table(data), p).Do());
     panel->UpdatePanel();
     EXPECT_EQ(panel->GetNormalisationText()->GetText().StdString(),
-              "Mean-Bkg, Data Range, Arithmetic Mean, upper 10 % and lower 12.5 % left out");
+              "Mean-Bkg, Data Range, Arithmetic Mean, upper 10\xA0% and lower 12.5\xA0% left out");
     p.SetMethod(NormalisationParameter::METHOD_REFERENCE_DOTS);
     p.SetElemental(0);
     p.SetRange(2);
