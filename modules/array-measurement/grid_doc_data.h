@@ -127,6 +127,11 @@ public:
 
     GridData& GetArrayData() { return m_grid; }
     const GridData& GetArrayData() const { return m_grid; }
+    // The evaluation's normalisation is the user's: chosen in the panel,
+    // or the one a loaded evaluation was evaluated with. An imported list
+    // keeps it instead of bringing its own.
+    bool IsNormalisationChosen() const { return m_normalisationChosen; }
+    void SetNormalisationChosen() { m_normalisationChosen = true; }
     GridArray& GetCompareData() { return m_compare; }
     const GridArray& GetCompareData() const { return m_compare; }
 
@@ -227,6 +232,7 @@ private:
     short m_editLevel = 0;
     uint32_t m_changes = 0;
     bool m_keepRows = false;
+    bool m_normalisationChosen = false;
     uint64_t m_textRevision = 0;
 };
 

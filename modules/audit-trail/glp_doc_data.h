@@ -97,9 +97,10 @@
 // (and that it lacks its saves' signatures, where the known one had
 // them), and stays read only until the user confirms to work with it (with
 // a reason, which the trail records). Opening it does not change the book.
-// Where a registry is, a book that is missing, changed or not confirmed
-// by an administrator leaves the evaluations read only until an
-// administrator confirms it anew.
+// Where a registry is, a book that is missing, changed, not confirmed by
+// an administrator or written by an earlier version (without seal and key)
+// leaves the evaluations read only until an administrator confirms it
+// anew; without a registry an earlier version's book is taken up at once.
 //
 // This system writes a digest into tag 2 only of files it signs and of
 // autosave copies: an evaluation holding a digest without a signature is

@@ -216,13 +216,8 @@ bool GlpDocData::CurrentVersion(const Link& link, GlpVersion& out)
         while (covered > 1 && (m_trail.GetEntryFlagsOf(covered) & AuditTrailEntry::FLAG_NO_DIGEST))
             --covered;
     out = GlpVersion();
-    for (int32_t n = 1; n <= total; ++n) {
-        const XERROR moved = m_trail.GoToEntry(n);
-        if (moved != XERR_NONE && moved != XERR_NOTPROCESSED) {
-            (void)m_trail.GoToEntry(1);
-            return false;
-        }
-        const AuditTrailEntry& e = m_trail.GetCurrentEntry();
+    const XERROR walked = m_trail.ForEachEntry([&](const AuditTrailEntry& e) {
+        const int32_t n = e.GetEntryNumber();
         if (e.IsSigned())
             out.saves.push_back(
                 {n, e.GetUtcMoment(), GlpVersion::MarkOf(e.GetChainSignature()), e.GetSigner()});
@@ -230,8 +225,8 @@ bool GlpDocData::CurrentVersion(const Link& link, GlpVersion& out)
             out.moment = e.GetUtcMoment();
             out.date = TimeUtil::ConvertToLongDateISO8601TimeString(e.GetTimeStamp());
         }
-    }
-    (void)m_trail.GoToEntry(1);
+    });
+    if (walked != XERR_NONE) return false;
     if (out.saves.size() > GlpVersion::SAVES_KEPT)
         out.saves.erase(out.saves.begin(), out.saves.end() - GlpVersion::SAVES_KEPT);
     out.stamp = link.stamp;

@@ -470,14 +470,15 @@ namespace {
 
 const char SETTINGS_SEAL[] = "VEXA GxP settings";
 
-// The sealed lines of the settings file as it is now (its name and the
-// SHA-256 of its bytes, empty for a file that cannot be read).
-std::string SealedLines(const SV::String& settings, const std::string& login,
-                        const std::string& moment)
+// The sealed lines of a settings file: its name and the SHA-256 of the
+// bytes of `bytes` (the file itself, or the one it is about to become;
+// empty for a file that cannot be read).
+std::string SealedLines(const SV::String& settings, const SV::String& bytes,
+                        const std::string& login, const std::string& moment)
 {
-    std::string bytes;
+    std::string read;
     const std::string digest =
-        ReadShared(settings, bytes) ? VexaCrypto::Sha256Hex(bytes) : std::string();
+        ReadShared(bytes, read) ? VexaCrypto::Sha256Hex(read) : std::string();
     return std::string(SETTINGS_SEAL) + "\n" + SV::DirEntry(settings).GetName().StdString() + "\n" +
            digest + "\n" + login + "\n" + moment;
 }
@@ -485,33 +486,82 @@ std::string SealedLines(const SV::String& settings, const std::string& login,
 } // namespace
 
 GlpSettingsSeal::GlpSettingsSeal(const SV::String& settingsFile)
-    : m_settings(settingsFile), m_file(settingsFile + ".seal")
+    : m_settings(settingsFile), m_file(settingsFile + ".seal"), m_staged(settingsFile + ".seal+")
 {
+}
+
+bool GlpSettingsSeal::Fits(const std::string& text) const
+{
+    // The five sealed lines, then the signature.
+    const std::vector<std::string> lines = Split(text, '\n', 7);
+    if (lines.size() < 6) return false;
+    const std::string sealed = SealedLines(m_settings, m_settings, lines[3], lines[4]);
+    std::string given = lines[0];
+    for (size_t i = 1; i < 5; ++i)
+        given += "\n" + lines[i];
+    return given == sealed && VerifiesWithRegistry(sealed, lines[5]);
 }
 
 GlpSettingsSeal::State GlpSettingsSeal::Check() const
 {
     if (!SigningKeys::GetRegistry()) return SEAL_OK;
-    std::string text;
-    if (!Exists(m_file)) return SEAL_NONE;
-    if (!ReadShared(m_file, text)) return SEAL_CHANGED;
-    // The five sealed lines, then the signature.
-    const std::vector<std::string> lines = Split(text, '\n', 7);
-    if (lines.size() < 6) return SEAL_CHANGED;
-    const std::string sealed = SealedLines(m_settings, lines[3], lines[4]);
-    std::string given = lines[0];
-    for (size_t i = 1; i < 5; ++i)
-        given += "\n" + lines[i];
-    return given == sealed && VerifiesWithRegistry(sealed, lines[5]) ? SEAL_OK : SEAL_CHANGED;
+    std::string text, staged;
+    const bool sealed = Exists(m_file) && ReadShared(m_file, text) && Fits(text);
+    // A staged seal that fits nothing was left by a write cut before the
+    // settings took their name (or is being written now): it is ignored.
+    if (!sealed && Exists(m_staged)) {
+        if (ReadShared(m_staged, staged) && Fits(staged)) {
+            // Cut after the settings took their name: the pair is finished.
+            if (Win::ReplaceFileA(m_file.GetStr(), m_staged.GetStr(), nullptr, 0, nullptr, nullptr))
+                (void)Win::ShareAsFolder(m_file.GetStr());
+            return SEAL_OK;
+        }
+    }
+    if (sealed) return SEAL_OK;
+    return Exists(m_file) ? SEAL_CHANGED : SEAL_NONE;
+}
+
+std::string GlpSettingsSeal::SealText(const MessageSigner& registrar, const SV::String& login,
+                                      const SV::String& bytes) const
+{
+    const std::string sealed = SealedLines(m_settings, bytes, login.StdString(),
+                                           std::to_string(int64_t(std::time(nullptr))));
+    const std::string signature = RegistrarSignature(registrar, sealed);
+    return signature.empty() ? std::string() : sealed + "\n" + signature + "\n";
 }
 
 bool GlpSettingsSeal::Write(const MessageSigner* registrar, const SV::String& login) const
 {
     if (!registrar || !Exists(m_settings)) return false;
-    const std::string sealed =
-        SealedLines(m_settings, login.StdString(), std::to_string(int64_t(std::time(nullptr))));
-    const std::string signature = RegistrarSignature(*registrar, sealed);
-    return !signature.empty() && WriteShared(m_file, sealed + "\n" + signature + "\n");
+    const std::string text = SealText(*registrar, login, m_settings);
+    return !text.empty() && WriteShared(m_file, text);
+}
+
+XERROR GlpSettingsSeal::WritePair(const MessageSigner* registrar, const SV::String& login,
+                                  const std::function<XERROR(const SV::String& file)>& write) const
+{
+    if (!registrar) return XERR_NOTPROCESSED;
+    const SV::String beside = tempFileName(m_settings);
+    if (beside.IsEmpty()) return XERR_OPEN;
+    XERROR e = write(beside);
+    std::string text;
+    if (e == XERR_NONE) {
+        text = SealText(*registrar, login, beside);
+        if (text.empty() || !WriteShared(m_staged, text)) e = XERR_WRITE;
+    }
+    if (e == XERR_NONE &&
+        !Win::ReplaceFileA(m_settings.GetStr(), beside.GetStr(), nullptr, 0, nullptr, nullptr))
+        e = XERR_WRITE;
+    if (e != XERR_NONE) {
+        (void)killFile(beside);
+        (void)killFile(m_staged);
+        return e;
+    }
+    (void)Win::ShareAsFolder(m_settings.GetStr());
+    if (!Win::ReplaceFileA(m_file.GetStr(), m_staged.GetStr(), nullptr, 0, nullptr, nullptr))
+        return XERR_WRITE;
+    (void)Win::ShareAsFolder(m_file.GetStr());
+    return XERR_NONE;
 }
 
 SV::String GlpSettingsSeal::StateText(State state)

@@ -27,6 +27,7 @@
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,13 @@ private:
 // login and the moment (seconds since 1970), a line each, then the
 // registration key's signature of those lines. Only where a user
 // registration certifies the users is a seal written and checked.
+//
+// Settings and seal are written as one pair (WritePair): the new settings
+// beside their place, their seal staged as "<settings file>.seal+", the
+// settings renamed into place, then the staged seal over the seal. A kill
+// leaves the old pair (a staged seal that fits nothing is dropped by the
+// next check) or the new settings with their staged seal, which the next
+// check puts in place.
 class GlpSettingsSeal
 {
 public:
@@ -151,11 +159,25 @@ public:
     // signer of the administrator's session; false without one or when the
     // seal cannot be written.
     bool Write(const MessageSigner* registrar, const SV::String& login) const;
+    // The settings written by `write` into the file it is given (beside the
+    // settings file), and sealed with them as one pair (above): write's
+    // error, XERR_WRITE when the pair cannot be put in place (the old pair
+    // stands then), XERR_NOTPROCESSED without a signer.
+    XERROR WritePair(const MessageSigner* registrar, const SV::String& login,
+                     const std::function<XERROR(const SV::String& file)>& write) const;
     // What the state is, for a message: "are not sealed by an
     // administrator", "have been changed outside the program".
     static SV::String StateText(State state);
 
 private:
+    // The seal lines of the settings as they are, or (staged) as the file
+    // `bytes` holds them, signed; empty when it cannot be signed.
+    std::string SealText(const MessageSigner& registrar, const SV::String& login,
+                         const SV::String& bytes) const;
+    // Whether the seal text fits the settings as they are.
+    bool Fits(const std::string& text) const;
+
     SV::String m_settings;
     SV::String m_file;
+    SV::String m_staged;
 };
