@@ -126,8 +126,12 @@ int32_t CalcDiagramSizeVisitor::VisitField(const GridField& field)
 {
     if (field.GetEntry()) return static_cast<const GridRefEntry&>(*field.GetEntry()).Accept(*this);
     const LPoint* e = field.GetEdges(); // top-left, bottom-left, bottom-right, top-right
-    m_width = std::min(std::abs(e[1].X() - e[2].X()), std::abs(e[0].X() - e[3].X()));
-    m_height = std::min(std::abs(e[3].Y() - e[2].Y()), std::abs(e[0].Y() - e[1].Y()));
+    // In 64 bits: corners of any place give a size, at most the 32-bit range.
+    const auto span = [](int32_t a, int32_t b) {
+        return std::min<int64_t>(std::abs(int64_t(a) - b), std::numeric_limits<int32_t>::max());
+    };
+    m_width = int32_t(std::min(span(e[1].X(), e[2].X()), span(e[0].X(), e[3].X())));
+    m_height = int32_t(std::min(span(e[3].Y(), e[2].Y()), span(e[0].Y(), e[1].Y())));
     return 1;
 }
 
