@@ -89,7 +89,8 @@ int RunPinRegistration(int argc, char** argv)
     SV::String previous;
     std::string problem;
     if (!XUserDatabase::WritePin(pinFile, path, fingerprint, previous, problem)) {
-        std::fprintf(stderr, "The pin cannot be written: %s.\n", problem.c_str());
+        std::fprintf(stderr, "The pin cannot be written: %s%s.\n", problem.c_str(),
+                     geteuid() == 0 ? "" : " (run the command as root)");
         return 1;
     }
     // The database opens with the pin in place.

@@ -10,7 +10,8 @@
 # one configuration set VEXA_SHARED_DIR to a folder of their group.
 set -eu
 here=$(dirname "$(readlink -f "$0")")
-if [ -z "${VEXA_SHARED_DIR:-}" ]; then
+# Pinning a user registration (run as root) uses no shared configuration.
+if [ -z "${VEXA_SHARED_DIR:-}" ] && [ "${1:-}" != --pin-registration ]; then
     case "${XDG_DATA_HOME:-}" in
     /*) data=$XDG_DATA_HOME ;;
     *) data=$HOME/.local/share ;;

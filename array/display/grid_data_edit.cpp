@@ -226,7 +226,11 @@ bool GridData::AcceptData(XOverlayData& data, bool keep)
         t->SetChannels(GetChannels());
         for (short c = 0; c < GetChannels(); ++c)
             t->GetChannelInfo(c).SetName(GetChannelInfo(c).GetName());
-        t->SetResUnit(GetResUnit());
+        // The grid keeps its image's resolution; a grid without one takes
+        // the pixel size the placement was given.
+        if (PixelSizeInMillimetres(GetResUnit()) > 0 ||
+            !(PixelSizeInMillimetres(t->GetResUnit()) > 0))
+            t->SetResUnit(GetResUnit());
         Copy(*t);
         if (outline) GetField().SetEdges(corners);
         InitGrid(15);
@@ -365,14 +369,7 @@ bool GridTemplateData::EditTemplate(XOutput& output, const EventLink& handler, X
     overlay->OrientTemplate(0, output.GetRotOp(), RectSize(output.GetFullDataRect()), true);
     array->SetSlideAlignmentParameter(m_slideAlign);
     editor->SetEditedOverlay(overlay);
-    if (auto* placed = static_cast<TemplatePositionInfo*>(editor->GetData())) {
-        TemplatePositionInfo info = *placed;
-        const LRect& image = output.GetFullDataRect();
-        if (!image.IsInside(info.GetPosition())) {
-            info.SetPosition(image.TopLeft());
-            editor->SetData(&info);
-        }
-    }
+    editor->MoveOntoImage();
     (void)editor->Start(handler, OVREDIT_CREATE);
     editor->LinkDragHandler(window);
     if (window) window->InvalidateDocWin();

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 using SV::T_POINT;
 using SV::T_RECTANGLE;
@@ -34,6 +35,11 @@ bool Unscaled(const ResUnit& u)
     return u.GetWidth() <= 0 || u.GetHeight() <= 0;
 }
 
+bool SameUnit(const ResUnit& a, const ResUnit& b)
+{
+    return a.GetUnit() == b.GetUnit() && a.GetWidth() == b.GetWidth() &&
+           a.GetHeight() == b.GetHeight();
+}
 
 using FieldChange = std::function<void(FieldMatrixInfo&)>;
 using SpottingChange = std::function<void(SpottingMatrixInfo&)>;
@@ -125,7 +131,8 @@ GridTemplateOverlay::GridTemplateOverlay(const std::shared_ptr<GridArray>& array
 }
 
 GridTemplateOverlay::GridTemplateOverlay(const GridTemplateOverlay& other)
-    : GridAlignOverlay(other), m_position(other.m_position), m_array(other.m_array)
+    : GridAlignOverlay(other), m_position(other.m_position), m_array(other.m_array),
+      m_ownSpots(other.m_ownSpots)
 {
 }
 
@@ -139,6 +146,7 @@ XOverlayData& GridTemplateOverlay::operator=(const XOverlayData& other)
         if (m_array) m_array->SetFeatureList(nullptr);
         m_array = o->m_array;
         m_position = o->m_position;
+        m_ownSpots = o->m_ownSpots;
     }
     return *this;
 }
@@ -155,6 +163,7 @@ std::shared_ptr<XOverlayData> GridTemplateOverlay::clone(bool) const
     auto copy = std::make_shared<GridTemplateOverlay>(array, m_level);
     copy->SetEdgeForm(m_form);
     copy->m_position = m_position;
+    copy->m_ownSpots = m_ownSpots;
     copy->m_orientation.Copy(m_orientation);
     copy->m_name = m_name;
     copy->recalcBounds();
@@ -200,8 +209,33 @@ void GridTemplateOverlay::RefreshSpotRadius()
     m_position->SetSpotRadius((n - 1) / 2.0);
 }
 
+void GridTemplateOverlay::KeepOwnSpots()
+{
+    if (m_ownSpots || !m_matrix) return;
+    auto own = std::make_shared<std::map<int32_t, std::pair<double, double>>>();
+    SpottingMatrixInfoList spottings;
+    AddSpottingMatrixInfoVisitor collect(spottings, true);
+    m_matrix->Accept(collect);
+    for (int32_t i = 0; i < spottings.GetCount(); ++i)
+        if (const std::shared_ptr<SpottingMatrixInfo>& info = spottings[i])
+            (*own)[info->GetId()] = {info->GetSpotRadius(), info->GetMaxRadius()};
+    m_ownSpots = own;
+}
+
+double GridTemplateOverlay::OwnScale() const
+{
+    const ResUnit& from = m_position->GetTemplateResolution();
+    const ResUnit& to = m_position->GetAppliedResolution();
+    if (Unscaled(from) || Unscaled(to)) return 1.0;
+    const double m = (from.GetWidth() / to.GetWidth() + from.GetHeight() / to.GetHeight()) / 2;
+    return std::isfinite(m) && m > 0 ? m : 1.0;
+}
+
 void GridTemplateOverlay::ApplyResolution(const ResUnit& from, const ResUnit& to, bool scale)
 {
+    // The spots' radii in the template's own units, before any scaling
+    // rounds them to whole pixels.
+    if (!Unscaled(from) && !Unscaled(to)) KeepOwnSpots();
     if (m_array) m_array->SetResUnit(to);
     m_position->SetTemplateResolution(from);
     m_position->SetAppliedResolution(to);
@@ -253,16 +287,68 @@ void GridTemplateOverlay::ApplyResolution(const ResUnit& from, const ResUnit& to
     recalcBounds();
 }
 
+bool GridTemplateOverlay::Rescale(const TemplatePositionInfo& to)
+{
+    const TemplatePositionInfo& now = *m_position;
+    if (SameUnit(now.GetAppliedResolution(), to.GetAppliedResolution()) &&
+        SameUnit(now.GetTemplateResolution(), to.GetTemplateResolution()))
+        return false;
+    // The slide settings are lengths of the spots (micrometres): a new
+    // scale of the template leaves them, as it does a template placed at
+    // that resolution from the start.
+    const std::optional<SlideAlignmentParameter> slide =
+        m_array ? std::optional<SlideAlignmentParameter>(m_array->GetSlideAlignmentParameter())
+                : std::nullopt;
+    const ResUnit applied = now.GetAppliedResolution(), own = now.GetTemplateResolution();
+    KeepOwnSpots();
+    ApplyResolution(applied, own, true);
+    ApplyResolution(to.GetTemplateResolution(), to.GetAppliedResolution(), true);
+    if (m_array && slide) m_array->SetSlideAlignmentParameter(*slide);
+    // The spots scaled once from their own radii: undoing a scale and
+    // applying the next would round them twice (80 µm at 10, 7, then 7.5 µm
+    // a pixel: 8, 11, 10 pixels, where 7.5 µm from the start gives 11).
+    if (m_matrix && m_ownSpots) {
+        const double m = OwnScale();
+        auto scaled = [m](double r) { return (std::floor((2 * r + 1) * m + 0.5) - 1) / 2; };
+        const std::shared_ptr<const std::map<int32_t, std::pair<double, double>>> spots =
+            m_ownSpots;
+        DescriptionCopies copies(nullptr, [&](SpottingMatrixInfo& info) {
+            const auto it = spots->find(info.GetId());
+            if (it == spots->end()) return;
+            info.SetSpotRadius(scaled(it->second.first));
+            info.SetMaxRadius(scaled(it->second.second));
+            info.InitInfo();
+        });
+        copies.Apply(*m_matrix);
+        InitDotShapeVisitor shapes(true);
+        m_matrix->Accept(shapes);
+        RefreshSpotRadius();
+        recalcBounds();
+    }
+    return true;
+}
+
 void GridTemplateOverlay::ApplyPosition(const std::shared_ptr<TemplatePositionInfo>& info)
 {
     if (!info) return;
     const TemplatePositionInfo previous = *m_position;
-    ApplyResolution(previous.GetAppliedResolution(), previous.GetTemplateResolution(), true);
-    ApplyResolution(info->GetTemplateResolution(), info->GetAppliedResolution(), true);
-    const int32_t d = GeometryRounding::RoundHalfAway(2 * info->GetSpotRadius() + 1);
-    if (d > 0 && m_matrix) {
+    (void)Rescale(*info);
+    // A diameter given (other than the spots' own): every spot takes it and
+    // the slide settings follow; else the spots keep theirs.
+    const bool given = info->GetSpotRadius() != previous.GetSpotRadius();
+    const double radius = given ? info->GetSpotRadius() : m_position->GetSpotRadius();
+    const int32_t d = GeometryRounding::RoundHalfAway(2 * radius + 1);
+    if (given && d > 0 && m_matrix) {
         DescriptionCopies copies(nullptr, [d](SpottingMatrixInfo& s) { s.SetDiameter(d, d); });
         copies.Apply(*m_matrix);
+        // The diameter given, in the template's own units, for later scales.
+        if (m_ownSpots) {
+            auto own = std::make_shared<std::map<int32_t, std::pair<double, double>>>(*m_ownSpots);
+            const double r = (double(d) / OwnScale() - 1) / 2;
+            for (auto& [id, radii] : *own)
+                radii = {r, r};
+            m_ownSpots = own;
+        }
         InitDotShapeVisitor shapes(true);
         m_matrix->Accept(shapes);
         if (m_array) {
@@ -277,6 +363,7 @@ void GridTemplateOverlay::ApplyPosition(const std::shared_ptr<TemplatePositionIn
     recalcBounds();
     MoveTo(info->GetPosition());
     m_position = std::make_shared<TemplatePositionInfo>(*info);
+    m_position->SetSpotRadius(radius);
     recalcBounds();
     const LRect& b = m_rect;
     if (!b.IsEmpty())
@@ -377,14 +464,58 @@ bool GridTemplateEditor::SetData(void* data)
     GridTemplateOverlay* overlay = GetTemplateOverlay();
     if (!data || !overlay) return true;
     auto copy = std::make_shared<TemplatePositionInfo>(*static_cast<TemplatePositionInfo*>(data));
-    copy->SetPosition(
-        GridTemplateOverlay::PlaceFromImageCorner(m_output->GetRotOp(), m_output->GetFullDataRect(),
-                                                  overlay->GetBounds(false), copy->GetPosition()));
+    const short op = m_output->GetRotOp();
+    const LRect& image = m_output->GetFullDataRect();
+    const TemplatePositionInfo before = *overlay->GetPositionInfo();
+    const LPoint offset =
+        GridTemplateOverlay::OffsetFromImageCorner(op, image, overlay->GetBounds(false));
     const bool shown = IsShown();
     if (shown) Hide();
+    // New resolutions first, so that the offset is placed with the size
+    // they give the template.
+    const bool typed = copy->GetPosition() != offset;
+    bool corner = false;
+    if (!SameUnit(before.GetAppliedResolution(), copy->GetAppliedResolution()) ||
+        !SameUnit(before.GetTemplateResolution(), copy->GetTemplateResolution())) {
+        if (!typed && offset == m_lastPlaced && m_homeShift != LPoint(0, 0))
+            overlay->MoveBy(LPoint(-m_homeShift.X(), -m_homeShift.Y()));
+        m_homeShift = LPoint(0, 0);
+        (void)overlay->Rescale(*copy);
+        // The spots keep their rescaled diameters unless one was given.
+        if (copy->GetSpotRadius() == before.GetSpotRadius())
+            copy->SetSpotRadius(overlay->GetPositionInfo()->GetSpotRadius());
+        if (!typed) {
+            copy->SetPosition(
+                GridTemplateOverlay::OffsetFromImageCorner(op, image, overlay->GetBounds(false)));
+            corner = !image.IsInside(copy->GetPosition());
+            if (corner) copy->SetPosition(image.TopLeft());
+        }
+    }
+    const LRect from = overlay->GetBounds(false);
+    copy->SetPosition(
+        GridTemplateOverlay::PlaceFromImageCorner(op, image, from, copy->GetPosition()));
     overlay->ApplyPosition(copy);
+    const LRect to = overlay->GetBounds(false);
+    if (corner) m_homeShift = LPoint(to.Left() - from.Left(), to.Top() - from.Top());
+    m_lastPlaced = GridTemplateOverlay::OffsetFromImageCorner(op, image, to);
     InitBounds();
     if (shown) Show();
     if (m_docWin) m_docWin->InvalidateDocWin();
     return true;
+}
+
+void GridTemplateEditor::MoveOntoImage()
+{
+    GridTemplateOverlay* overlay = GetTemplateOverlay();
+    auto* placed = static_cast<TemplatePositionInfo*>(GetData());
+    if (!overlay || !placed) return;
+    const LRect& image = m_output->GetFullDataRect();
+    m_lastPlaced = placed->GetPosition();
+    if (image.IsInside(placed->GetPosition())) return;
+    const LRect from = overlay->GetBounds(false);
+    TemplatePositionInfo info = *placed;
+    info.SetPosition(image.TopLeft());
+    (void)SetData(&info);
+    const LRect to = overlay->GetBounds(false);
+    m_homeShift = LPoint(to.Left() - from.Left(), to.Top() - from.Top());
 }

@@ -13,13 +13,20 @@
 //   diameter in pixels, as GridData::DataChanged does.
 // - Rescaling and new spot diameters change copies of the descriptions, so
 //   descriptions the template shares with a grid stay as they were.
+// - A placement at the resolutions it has is not rescaled again (an offset
+//   typed moves the template and changes nothing else), and a new scale
+//   keeps the slide settings (micrometres) and the spots' diameters unless
+//   the user gives a diameter: a pixel size typed for an image without one
+//   gives the template a stored resolution gives.
 
 #include "array/display/array_overlays.h"
 #include "array/display/grid_editors.h"
 #include "base/x_unit.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 class GridArray;
 
@@ -90,9 +97,14 @@ public:
     // descriptions are scaled by the ratio; the placement's spot radius
     // follows the common spotting.
     void ApplyResolution(const ResUnit& from, const ResUnit& to, bool scale);
-    // The previous scaling undone and the new one applied, spot diameters
-    // and slide settings from the new spot radius, the overlay moved to the
-    // position (absolute here) and the template size recorded.
+    // The placement's resolutions become those of the info: unless they are
+    // the same, the previous scaling undone and the new one applied (the
+    // slide settings, lengths in micrometres, kept); true when rescaled.
+    bool Rescale(const TemplatePositionInfo& to);
+    // Rescaled to the info's resolutions; spot diameters and slide settings
+    // from the info's spot radius where it differs from the placement's
+    // (a diameter the user gave), else the spots keep theirs; the overlay
+    // moved to the position (absolute here) and the template size recorded.
     void ApplyPosition(const std::shared_ptr<TemplatePositionInfo>& info);
 
     const std::shared_ptr<GridArray>& GetArray() const { return m_array; }
@@ -108,9 +120,16 @@ public:
 private:
     // The placement's spot radius from the common spotting of the matrix.
     void RefreshSpotRadius();
+    // The spots' radii (spot, maximum) by description id, taken once while
+    // they are in the template's own units.
+    void KeepOwnSpots();
+    // The placement's scale from the template's units to the image's (1
+    // when either has no resolution).
+    double OwnScale() const;
 
     std::shared_ptr<TemplatePositionInfo> m_position;
     std::shared_ptr<GridArray> m_array;
+    std::shared_ptr<const std::map<int32_t, std::pair<double, double>>> m_ownSpots;
 };
 
 class GridTemplateEditor : public GridAlignEditor
@@ -124,8 +143,21 @@ public:
     // size in display terms); owned by the overlay.
     void* GetData() override;
     // A TemplatePositionInfo whose offset is placed from the image corner
-    // and applied; a null one changes nothing. True.
+    // and applied; a null one changes nothing. True. New resolutions with
+    // the offset unchanged place the template as a placement at them
+    // starts: where its own coordinates put it (a move onto the image
+    // undone first), or at the image's corner when that lies off the image.
     bool SetData(void* data) override;
+    // The start of a placement: the template moved to the image's corner
+    // when its own place lies off the image (the move remembered).
+    void MoveOntoImage();
 
     GridTemplateOverlay* GetTemplateOverlay() const;
+
+private:
+    using LPoint = SV::T_POINT<int32_t>;
+    // The move onto the image made at the start or at a new resolution,
+    // and the offset the editor last placed the template at.
+    LPoint m_homeShift{0, 0};
+    LPoint m_lastPlaced{0, 0};
 };

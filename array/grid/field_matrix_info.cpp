@@ -1,5 +1,6 @@
 #include "array/grid/field_matrix_info.h"
 
+#include "base/geometry/file_coordinates.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/persist/text_loader.h"
@@ -10,6 +11,8 @@
 #include <string>
 
 // ------------------------------------------------------------------ FieldTips
+
+using FileCoordinates::IsCoordinate;
 
 FieldMatrixInfo::FieldTips::~FieldTips() = default;
 
@@ -79,8 +82,15 @@ void FieldMatrixInfo::FieldTips::TLoadTip(TLoader* loader)
         loader->SetError(read == 1 ? XERR_EOF : XERR_BADDATA);
         return;
     }
+    // A tab that is no pair of numbers, or no coordinates, would be lost or
+    // lay the fields out nowhere.
     DPair pair;
-    if (loader->ReadDPairItem(text.c_str(), &pair)) m_tips.emplace_back(pair.A(), pair.B());
+    if (!loader->ReadDPairItem(text.c_str(), &pair) || !IsCoordinate(pair.A()) ||
+        !IsCoordinate(pair.B())) {
+        loader->SetErrorAt(XERR_BADDATA, loader->GetLine());
+        return;
+    }
+    m_tips.emplace_back(pair.A(), pair.B());
 }
 
 bool FieldMatrixInfo::FieldTips::XWrite(XLoader* loader) const
@@ -111,6 +121,11 @@ bool FieldMatrixInfo::FieldTips::XRead(XLoader* loader)
         return false;
     }
     if (count > 0 && !loader->ReadDPairItem(pairs.data(), count)) return false;
+    for (const DPair& p : pairs)
+        if (!IsCoordinate(p.A()) || !IsCoordinate(p.B())) {
+            loader->SetError(XERR_BADDATA, loader->GetFilename());
+            return false;
+        }
     m_tips.clear();
     for (const DPair& p : pairs)
         m_tips.emplace_back(p.A(), p.B());

@@ -68,7 +68,9 @@ public:
         // list and appends one tab per item.
         void TRegistrate(TLoadList* list, int access);
         // The count, then count pairs of doubles. A count that the bytes left
-        // in the item cannot hold is refused with XERR_BADDATA.
+        // in the item cannot hold, or a position or spacing that is no
+        // coordinate (FileCoordinates), is refused with XERR_BADDATA, as is
+        // such a "Tab" of the text form (at its line).
         bool XWrite(XLoader* loader) const;
         bool XRead(XLoader* loader);
 

@@ -26,6 +26,7 @@
 #include "array/grid/grid_field_matrix.h"
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/reference_parameter.h"
+#include "base/geometry/file_coordinates.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/persist/loader_codec.h"
@@ -530,8 +531,13 @@ void GridField::Registrate(XLoadList* list, short access, GridRefEntry* containe
     }
     list->Registrate(1, gridfile::FlagsReader(&m_flags));
     list->Registrate(10, XLoadList::LoaderLink([corners](XLoader* l, void*) {
-                         if (gridfile::IsEntry(l, XLT_LPAIR, 32))
-                             (void)l->ReadLPairItem(corners, 4);
+                         if (!gridfile::IsEntry(l, XLT_LPAIR, 32) || !l->ReadLPairItem(corners, 4))
+                             return;
+                         // A corner of no image's reach is a damaged record.
+                         for (int i = 0; i < 4; ++i)
+                             if (!FileCoordinates::IsCoordinate(corners[i].A()) ||
+                                 !FileCoordinates::IsCoordinate(corners[i].B()))
+                                 return (void)gridfile::Refuse(l);
                      }));
     // A field holds one child, stored as a nested list.
     auto child = std::make_shared<bool>(false);

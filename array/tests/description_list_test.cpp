@@ -209,6 +209,59 @@ TEST(FieldInfo, DamagedTabItems)
     EXPECT_EQ(info.GetRowTips().GetCount(), 2) << "the tabs read before stay";
 }
 
+// Regression: a tab's position or spacing of NaN, infinity, 1e300 or 1e12
+// was kept, and the schematic display laid the fields out with it (casts of
+// doubles beyond any integer). A value that is no coordinate is refused in
+// both forms; positions and spacings within 2^28 read.
+TEST(FieldInfo, TabsThatAreNoCoordinatesAreRefused)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case
+    {
+        double position, spacing;
+        bool coordinate;
+    } cases[] = {{nan, 0, false},       {0.5, nan, false},   {inf, 0, false},  {-inf, 0, false},
+                 {1e300, 0, false},     {-1e300, 0, false},  {1e12, 0, false}, {0.5, 1e12, false},
+                 {268435457, 0, false}, {-3, 0, true},       {40000, 0, true}, {0.5, -3, true},
+                 {0.5, 40000, true},    {268435456, 0, true}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + ", " + std::to_string(c.spacing));
+        ByteBuilder b;
+        b.Header();
+        ByteBuilder tabs;
+        tabs.U32(2).F64(0.5).F64(1).F64(c.position).F64(c.spacing);
+        b.Entry(11, XLT_LOADER, tabs);
+        b.End();
+        WriteBytes(dir / "t.bin", b.Bytes());
+        FieldMatrixInfo::FieldTips read;
+        EXPECT_EQ(ReadBinary(dir / "t.bin",
+                             [&](XLoadList* l, short) {
+                                 l->Registrate(11, XLoadList::LoaderLink(
+                                                       [&](XLoader* x, void*) { read.XRead(x); }));
+                             }),
+                  c.coordinate ? XERR_NONE : XERR_BADDATA);
+        EXPECT_EQ(read.GetCount(), c.coordinate ? 2 : 0);
+
+        char text[160];
+        std::snprintf(text, sizeof text, "ROWTABS\n{\nTAB=0.5,1;\nTAB=%.17g,%.17g;\n}\n",
+                      c.position, c.spacing);
+        WriteBytes(dir / "t.txt", text);
+        FieldMatrixInfo info;
+        TLoader reader((dir / "t.txt").c_str(), TLOADER_READ);
+        const XERROR e = reader.Read(TLoadList::RegisterLink([&](TLoadList* l, int a, void*) {
+                                         info.TRegistrate(l, a, nullptr);
+                                     }),
+                                     nullptr);
+        if (c.coordinate) {
+            EXPECT_EQ(e, XERR_NONE);
+        } else {
+            EXPECT_EQ(e, XERR_BADDATA);
+            EXPECT_EQ(reader.GetErrorLine(), 4);
+        }
+    }
+}
+
 // A list of n descriptions of the size, each used by a holder as well.
 struct Used
 {

@@ -356,6 +356,35 @@ TEST(GridFile, RadiiAndWidthsBeyondTheirRangeAreRefused)
     }
 }
 
+// Regression: a field's corner of -1.9e9 read with error 0, and laying the
+// grid out as a diagram overflowed on the field's width. A corner beyond
+// 2^28 pixels is no place of an image: the grid is refused.
+TEST(GridFile, FieldCornersBeyondAnyImageAreRefused)
+{
+    const struct
+    {
+        int32_t x, y;
+        XERROR error;
+    } cases[] = {{-1912602624, 0, XERR_BADDATA},
+                 {0, INT32_MAX, XERR_BADDATA},
+                 {(1 << 28) + 1, 0, XERR_BADDATA},
+                 {0, -(1 << 28) - 1, XERR_BADDATA},
+                 {1 << 28, 0, XERR_NONE},
+                 {-(1 << 28), 5, XERR_NONE},
+                 {99, 99, XERR_NONE}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        auto grid = OneLevel<GridData>(
+            Fields(1, 1), [](short, short) { return Spotting(2, 2, 2.5); }, LRect(0, 0, 99, 99));
+        grid->InitGrid(15);
+        grid->GetField().Edge(2) = GridField::Point(c.x, c.y);
+        ASSERT_EQ(SaveGrid(dir / "grid.vdx", *grid), XERR_NONE);
+        GridData read;
+        EXPECT_EQ(LoadGrid(dir / "grid.vdx", read), c.error);
+    }
+}
+
 TEST(GridFile, EmptyFieldWritesFlagsAndCorners)
 {
     // A field without child writes items 1 and 10 only and reads back

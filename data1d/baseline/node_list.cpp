@@ -3,6 +3,7 @@
 #include "data1d/profile/pro_map.h"
 #include "data1d/profile/raw_transformation.h"
 
+#include "base/geometry/file_coordinates.h"
 #include "base/geometry/interpolation.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
@@ -202,7 +203,13 @@ long NodeList::Stretch(const ProMap& map, const RawTransformation* transformatio
 void NodeList::LoadNode(XLoader* loader, void*)
 {
     DPair pair;
-    if (loader->ReadDPairItem(&pair, 1)) AddNode(DNode(pair));
+    if (!loader->ReadDPairItem(&pair, 1)) return;
+    // A node is a place along the profile and a level there: a damaged
+    // file's node that is neither is bad data.
+    if (FileCoordinates::IsCoordinate(pair.A()) && std::isfinite(pair.B()))
+        AddNode(DNode(pair));
+    else if (loader->IsOK())
+        loader->SetError(XERR_BADDATA, loader->GetFilename());
 }
 
 void NodeList::Registrate(XLoadList* list, short mode, void*)

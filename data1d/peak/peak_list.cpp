@@ -1,6 +1,7 @@
 #include "data1d/peak/peak_list.h"
 
 #include "base/geometry/d_point.h"
+#include "base/geometry/file_coordinates.h"
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
@@ -580,6 +581,15 @@ short PeakList::GetPeakDragParamMode(const SV::T_POINT<int32_t>& pos,
 void PeakList::LoadPeak(XLoader* loader, void*)
 {
     Peak p;
+    // A band whose places along the profile are no coordinates (a damaged
+    // file) is bad data: it would be drawn and measured nowhere.
+    const auto take = [&](Peak&& band) {
+        if (FileCoordinates::IsCoordinate(band.GetPos()) &&
+            FileCoordinates::IsCoordinate(band.GetEPos()))
+            uniquedata()->bands.push_back(std::move(band));
+        else if (loader->IsOK())
+            loader->SetError(XERR_BADDATA, loader->GetFilename());
+    };
     // A band's record decoded from one view of its bytes; anything the
     // record holds beyond what it reads straight goes the loader's way.
     const int32_t at = loader->Tell();
@@ -588,11 +598,11 @@ void PeakList::LoadPeak(XLoader* loader, void*)
     if (const unsigned char* bytes = loader->Peek(n)) {
         if (p.ReadRecord(bytes, n, loader->NeedsSwab(), used) &&
             loader->SeekOK(at + int32_t(used))) {
-            uniquedata()->bands.push_back(std::move(p));
+            take(std::move(p));
             return;
         }
     }
-    if (loader->Read(&p) == XERR_NONE) uniquedata()->bands.push_back(p);
+    if (loader->Read(&p) == XERR_NONE) take(std::move(p));
 }
 
 void PeakList::Registrate(XLoadList* list, short mode, void*)

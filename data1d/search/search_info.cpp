@@ -171,8 +171,21 @@ XERROR PeakSearchInfo::SearchPeakAtPos(const std::vector<double>& samples,
             bestDistance = d;
         }
     }
+    // The window only picks the band: a band found there begins no earlier
+    // than the window, so a click inside a band cut off the part of it
+    // before the window's start. The band is the one the whole profile's
+    // search gives at the found band's maximum, with its whole extent.
+    PeakList all;
+    (void)SearchPeaksInRange(samples, second, SV::T_RANGE<int32_t>(0, -1), all);
+    const Peak* whole = nullptr;
+    for (const Peak& p : all) {
+        if (best->GetMaxPos() < p.GetStart() || best->GetMaxPos() > p.GetEnd()) continue;
+        if (!whole || std::abs(p.GetMaxPos() - best->GetMaxPos()) <
+                          std::abs(whole->GetMaxPos() - best->GetMaxPos()))
+            whole = &p;
+    }
     if (!list) list = PeakList();
-    list.AddPeak(*best);
+    list.AddPeak(whole ? *whole : *best);
     return XERR_NONE;
 }
 

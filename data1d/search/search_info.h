@@ -91,8 +91,9 @@ public:
     XERROR SearchPeaksInRange(const std::vector<double>& samples, const std::vector<double>* second,
                               const SV::T_RANGE<int32_t>& range, PeakList& list) const;
     // Adds the band found nearest to the position (by its exact position)
-    // within the search width and resorts the list; nothing when none is
-    // found. Always 0: the search's own answer is not passed on.
+    // within the search width, with the extent the search of the whole
+    // profile gives it, and resorts the list; nothing when none is found.
+    // Always 0: the search's own answer is not passed on.
     XERROR SearchPeakAtPos(const std::vector<double>& samples, const std::vector<double>* second,
                            int32_t position, PeakList& list) const;
 

@@ -1,6 +1,8 @@
 // Band lists: order, finding, making room for an edited band, merging at one
 // position, found bands, following a lane, anchored selection, flags and
 // sums, run-length standards and the stored form.
+#include "base/geometry/file_coordinates.h"
+#include "data1d/baseline/node_list.h"
 #include "data1d/peak/drag_peak.h"
 #include "data1d/peak/peak_list.h"
 #include "data1d/tests/data1d_test_util.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -380,7 +383,7 @@ TEST(PeakList, BandRecordsReadInOnePieceEqualTheLoadersWalk)
         p.SetFlags(int32_t(next()));
         p.SetName(SV::String(std::string(next() % 40, char('a' + i % 26))));
         p.SetId(int32_t(next()) - 7);
-        p.SetEPos(double(next()) / 7.0);
+        p.SetEPos(double(next() % 1000000) / 7.0); // a place on the profile
         p.SetIntegral(i % 5 == 0 ? specials[i / 5 % 5] : double(next()) * 1.5);
         p.SetBackground(double(int32_t(next())) / 3.0);
         p.SetThreshold(double(next() % 100) / 8.0);
@@ -494,3 +497,48 @@ TEST(DragPeak, DraggingFromTheOrigin)
 }
 
 } // namespace
+
+// Regression: a band whose stored place on the profile (its position or
+// its centre) was NaN or 1e300, and a baseline node of no place or level,
+// read with error 0. Such a record is bad data; places up to 2^28 read.
+TEST(PeakList, PlacesThatAreNoCoordinatesAreBadData)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double a, b;
+        bool place;
+    } cases[] = {{nan, 5, false},    {5, nan, false},   {1e300, 5, false},
+                 {5, -1e300, false}, {inf, 5, false},   {268435457, 5, false},
+                 {5, 5, true},       {-3, 40000, true}, {268435456, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
+        // A band with the two as its position (tag 7) and centre (tag 6).
+        ByteBuilder band;
+        band.Entry(7, XLT_DOUBLE, ByteBuilder().F64(c.a));
+        band.Entry(6, XLT_DOUBLE, ByteBuilder().F64(c.b));
+        ByteBuilder bands;
+        bands.Open(3, XLT_OBJECT).Raw(band.Bytes()).End().Close();
+        PeakList list;
+        EXPECT_EQ(d1test::ReadBytes(ByteBuilder().Header().Raw(bands.Bytes()).End().Bytes(), list),
+                  c.place ? XERR_NONE : XERR_BADDATA);
+        EXPECT_EQ(list.size(), c.place ? 1u : 0u);
+        // A baseline node at the first as its place with the second as its
+        // level (a level is any finite number).
+        ByteBuilder nodes;
+        nodes.Entry(1, XLT_LOADER, ByteBuilder().F64(c.a).F64(c.b));
+        struct Nodes : XLoadData
+        {
+            NodeList list;
+            void Registrate(XLoadList* l, short mode, void* user) override
+            {
+                list.Registrate(l, mode, user);
+            }
+        } node;
+        const bool sound = FileCoordinates::IsCoordinate(c.a) && std::isfinite(c.b);
+        EXPECT_EQ(d1test::ReadBytes(ByteBuilder().Header().Raw(nodes.Bytes()).End().Bytes(), node),
+                  sound ? XERR_NONE : XERR_BADDATA);
+        EXPECT_EQ(node.list.GetCount(), sound ? 1 : 0);
+    }
+}

@@ -19,7 +19,7 @@ ContourFinder::~ContourFinder() = default;
 namespace {
 
 // The raw data's format: its own file access's, else the image's.
-const ImageFormatInfo* FormatOf(const GrayScaleImage& image)
+const ImageFormatInfo* FormatOf(const GrayScaleData& image)
 {
     if (const auto raw = image.GetImageRawData())
         if (const auto& access = raw->GetFileAccess()) return &access->GetFormatInfo();
@@ -75,7 +75,7 @@ private:
 
 } // namespace
 
-template <class T> ContourFinderImp<T>::ContourFinderImp(const GrayScaleImage& image)
+template <class T> ContourFinderImp<T>::ContourFinderImp(const GrayScaleData& image)
 {
     if (const auto raw = image.GetImageRawData()) {
         if (const auto access = raw->GetRawAccess()) m_access = access.get();
@@ -255,7 +255,7 @@ template class ContourFinderImp<unsigned short>;
 template class ContourFinderImp<BYTE_RGB>;
 template class ContourFinderImp<USHORT_RGB>;
 
-ContourFinder* ContourFinder::Create(const GrayScaleImage& image)
+ContourFinder* ContourFinder::Create(const GrayScaleData& image)
 {
     const auto raw = image.GetImageRawData();
     const ImageFormatInfo* format = FormatOf(image);

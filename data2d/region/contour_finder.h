@@ -24,7 +24,7 @@
 
 #include "data2d/region/contour_region.h"
 
-class GrayScaleImage;
+class GrayScaleData;
 class ImageRawAccess;
 
 class ContourFinder
@@ -50,7 +50,7 @@ public:
     // the 8- or 16-bit grey finder, photometric 2 with 1 or 2 bytes a
     // sample the 8- or 16-bit colour finder; null for every other format,
     // without raw data, or when the lines are too short for the pixel type.
-    static ContourFinder* Create(const GrayScaleImage& image);
+    static ContourFinder* Create(const GrayScaleData& image);
 
     static constexpr int32_t MaxRings = 49;
 };
@@ -66,7 +66,7 @@ template <class T> class ContourFinderImp : public ContourFinder
 public:
     // The image's raw access, held without a reference: the image keeps it
     // alive, and a finder never outlives its image.
-    explicit ContourFinderImp(const GrayScaleImage& image);
+    explicit ContourFinderImp(const GrayScaleData& image);
     // Over an access of T pixels directly (null: no access).
     // (flip: the highest level when the levels are turned round, else -1.)
     explicit ContourFinderImp(const ImageRawAccess* access, int32_t flip = -1)

@@ -1,5 +1,6 @@
 #include "data2d/region/file_bounds.h"
 
+#include "data2d/region/region_data.h"
 #include "overlay/core/overlay_data.h"
 #include "overlay/shapes/lin_x_overlay.h"
 #include "platform/sv/msgbox.h"
@@ -24,6 +25,14 @@ bool FileBounds::Holds(const SV::T_RECTANGLE<int32_t>& bound, const XOverlayData
     if (const auto* linear = dynamic_cast<const LinXOverlayData*>(&overlay))
         for (double m : linear->GetTransformator().GetLinXFormMatrix())
             if (!std::isfinite(m)) return false;
+    // A region's measured centre lies in what it covers of the image: one
+    // outside, or no number, is no place of this region.
+    if (const auto* region = dynamic_cast<const RegionData*>(&overlay)) {
+        const DPair& p = region->GetPosition();
+        if (!(p.A() >= bound.Left() && p.A() <= bound.Right() && p.B() >= bound.Top() &&
+              p.B() <= bound.Bottom()))
+            return false;
+    }
     const SV::T_RECTANGLE<int32_t> r = overlay.GetBounds(false);
     if (!r.IsEmpty() && (!inside(r.Left(), r.Top()) || !inside(r.Right(), r.Bottom())))
         return false;

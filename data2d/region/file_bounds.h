@@ -19,8 +19,9 @@ namespace FileBounds {
 // The image of the size and twice its size on every side.
 SV::T_RECTANGLE<int32_t> AroundImage(int32_t width, int32_t height);
 
-// The overlay's bounds and every edge point lie in the rectangle, and a
-// linear overlay's transform is finite.
+// The overlay's bounds and every edge point lie in the rectangle, a linear
+// overlay's transform is finite, and a region's measured centre lies in the
+// rectangle too.
 bool Holds(const SV::T_RECTANGLE<int32_t>& bound, const XOverlayData& overlay);
 
 // Tells the user that the evaluation is damaged: what happened to what

@@ -3,13 +3,16 @@
 // selections, the data lists, grouping, the page total, and the 16-bit
 // bound of 32,767 regions on adding and on loading.
 #include "data2d/list/region_list.h"
+#include "data2d/region/file_bounds.h"
 #include "data2d/tests/region_test_util.h"
 #include "graphtable/core/x_column.h"
 #include "graphtable/core/x_report.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -253,3 +256,36 @@ TEST(RegionListBound, AtMost32767RegionsOnAddingAndOnLoading)
 }
 
 } // namespace
+
+// Regression: a region whose stored centre (tag 107) was NaN or 1e300 was
+// taken as it stood. A centre that is no place in reach of the image is
+// damage: the region is left out as one lying far outside, and named.
+TEST(RegionListBound, ARegionWhoseCentreIsNoPlaceIsLeftOut)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct
+    {
+        double x, y;
+        bool kept;
+    } cases[] = {{nan, 40, false},    {40, nan, false}, {1e300, 40, false},
+                 {40, -1e300, false}, {inf, 40, false}, {40, 1e7, false},
+                 {40, 40, true},      {0, 0, true},     {-199, 299, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        RegionList list;
+        // The centre as a file stores it (the region's measurement sets it).
+        struct Stored : RectangleOverlay
+        {
+            Stored() : RectangleOverlay(false) {}
+            using RegionData::SetMeasured;
+        };
+        auto r = std::make_shared<Stored>();
+        Place(*r, LRect(30, 30, 50, 50));
+        r->SetRegionNumber(3);
+        r->SetMeasured(1, 0, 1, 1, 0, DPair(c.x, c.y));
+        ASSERT_TRUE(list.AppendRegion(r));
+        const SV::String told = list.LeaveOutBeyond(FileBounds::AroundImage(100, 100));
+        EXPECT_EQ(list.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(Str(told), c.kept ? "" : "region 3 lay far outside the image and was left out");
+    }
+}

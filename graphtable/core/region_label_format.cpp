@@ -160,6 +160,20 @@ SV::String RegionLabelFormat::GetLegendText(const ReportColumns& columns,
     return GetLabelText(0, columns, iface, LABEL_UNIT | LABEL_NAME | LABEL_BRACKETS);
 }
 
+bool RegionLabelFormat::HasValueIn(int32_t row, const ReportColumns& columns,
+                                   const ReportInterface* iface) const
+{
+    if (!iface) return false;
+    for (const uint16_t id : m_columns) {
+        const XColumn* column = columns.ColumnById(id);
+        if (!column) continue;
+        CellValue cell(column->GetCellType(), column->GetPrecision(), 0);
+        column->GetCellValue(row, iface, cell);
+        if (!cell.Is(CellValue::TYPE_INVALID)) return true;
+    }
+    return false;
+}
+
 SV::String RegionLabelFormat::GetOneLabelLine(const XColumn* column, int32_t row,
                                               const ReportInterface* iface, long flags) const
 {

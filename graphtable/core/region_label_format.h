@@ -90,6 +90,10 @@ public:
                             long flags) const;
     // Every listed column's name and bracketed unit, one per line.
     SV::String GetLegendText(const ReportColumns& columns, const ReportInterface* iface) const;
+    // Whether one of the label's columns has a value for the row: false when
+    // every one shows that it has none ("--", "not def.", "-"), or when the
+    // label names no column that exists.
+    bool HasValueIn(int32_t row, const ReportColumns& columns, const ReportInterface* iface) const;
 
 protected:
     SV::String GetOneLabelLine(const XColumn* column, int32_t row, const ReportInterface* iface,

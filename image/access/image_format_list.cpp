@@ -69,7 +69,7 @@ void ImageFormatList::InitFormats(const SV::String& iniPath, const SV::String& i
             DynamicLibrary library(path.GetStr());
             if (!library.IsValid()) {
                 const bool missing = Win::GetLastError() == Win::ERROR_MOD_NOT_FOUND;
-                const SV::String reason(std::string_view(Win::LastLibraryErrorText()));
+                const SV::String reason{std::string_view(Win::LastLibraryErrorText())};
                 _formatList.problems.push_back(
                     {key, missing ? named + "was not found in the program's folder " +
                                         SV::String(std::string_view(Win::ProgramFolder())) + "."

@@ -262,9 +262,35 @@ bool QuerProfileSet::GetLanePoint(size_t s, size_t i, T_POINT<int32_t>& point) c
 
 void QuerProfileSet::BuildLaneRegion(LineLaneRegion& region, size_t i) const
 {
-    T_POINT<int32_t> p;
+    // The strips' lanes are paired by their index alone. A strip that holds
+    // other lanes than its neighbours (one that crosses the spots of some
+    // lanes only, given copies of others by the count repair) would give
+    // lane i a point on another lane, and the lane would turn into its
+    // neighbour. A point farther across from the middle (the median) of the
+    // lane's points than half the least distance between two lanes of a
+    // strip (a lane width where no strip holds two) lies on another lane
+    // and is left out.
+    const bool across_x = DirectionCode() == 12;
+    const auto across = [&](const T_POINT<int32_t>& p) { return double(across_x ? p.X() : p.Y()); };
+    double spacing = HUGE_VAL;
+    T_POINT<int32_t> p, q;
+    for (size_t s = 0; s < m_strips.size(); ++s)
+        for (size_t k = 0; k + 1 < m_strips[s]->size(); ++k)
+            if (GetLanePoint(s, k, p) && GetLanePoint(s, k + 1, q))
+                spacing = std::min(spacing, std::fabs(across(q) - across(p)));
+    if (!(spacing < HUGE_VAL) && m_searcher) spacing = 2 * (2 * m_searcher->GetHalfLaneWidth() + 1);
+    std::vector<double> at;
+    for (size_t s = 0; s < m_strips.size(); ++s)
+        if (GetLanePoint(s, i, p)) at.push_back(across(p));
+    double middle = 0;
+    if (!at.empty()) {
+        std::sort(at.begin(), at.end());
+        middle =
+            at.size() % 2 ? at[at.size() / 2] : 0.5 * (at[at.size() / 2 - 1] + at[at.size() / 2]);
+    }
     for (size_t s = m_strips.size(); s-- > 0;)
-        if (GetLanePoint(s, i, p)) region.AddPoint(p, 0);
+        if (GetLanePoint(s, i, p) && !(std::fabs(across(p) - middle) > 0.5 * spacing))
+            region.AddPoint(p, 0);
     if (region.size() == 1) region.AddPoint(region.Pt(0), 0);
     if (const auto raw = m_image->GetImageRawData())
         region.SetExtent(

@@ -343,6 +343,94 @@ TEST_F(QRVLanes, ThePlateOfSpotsGivesItsLanesAtEveryProfileWidth)
     }
 }
 
+TEST_F(QRVLanes, regressionNoLaneTurnsIntoItsNeighbour)
+{
+    // A rectangle over the spots' height only: most of the five strips
+    // cross the spots of some lanes only, and the count repair gives a
+    // strip copies of the lanes its neighbours hold. Lane i of one strip
+    // was then another lane than lane i of the next, and the lane handed
+    // out ran straight, then turned into its neighbour's spots (by 68 to
+    // 139 pixels). Every lane found now lies on one lane of the plate from
+    // end to end. Plates of three or five lanes of spots (sigma 4 to 6
+    // across, 3.5 along), each lane with spots of its own.
+    struct Lane
+    {
+        double x, sigma;
+        std::vector<std::pair<double, double>> spots; // row, height
+    };
+    const struct
+    {
+        int width;
+        LRect rect;
+        std::vector<Lane> lanes;
+    } cases[] = {
+        {255,
+         LRect(26, 100, 228, 249),
+         {{60, 5.5, {{239, 20400}}},
+          {127.6, 5.3, {{110.7, 24500}, {135.8, 8400}}},
+          {195.2, 5.7, {{226.5, 16400}}}}},
+        {248,
+         LRect(27, 58, 221, 247),
+         {{60, 4.9, {{120.5, 26900}, {207.6, 18400}, {237, 9400}}},
+          {124.4, 4.3, {{160.6, 19000}}},
+          {188.8, 5.1, {{68.7, 8100}}}}},
+        {366,
+         LRect(29, 105, 336, 237),
+         {{60, 5.8, {{164.6, 22600}, {227.2, 18600}}},
+          {121.5, 5.8, {{153.5, 21400}}},
+          {183.1, 4.6, {{184.3, 27200}, {227.8, 17100}}},
+          {244.6, 5.7, {{115.1, 22800}}},
+          {306.1, 4.1, {{206.2, 22000}}}}},
+        {245,
+         LRect(28, 137, 217, 241),
+         {{60, 5.2, {{147, 26900}, {185.8, 11000}, {231.1, 24500}}},
+          {122.9, 4.6, {{165.4, 13100}}},
+          {185.8, 5.7, {{156.8, 21100}, {180.8, 20900}, {200.3, 29600}}}}},
+        {258,
+         LRect(25, 61, 232, 163),
+         {{60, 4.8, {{72, 28200}, {87.9, 25600}, {131.3, 24800}}},
+          {129.1, 4.7, {{153.7, 25200}}},
+          {198.2, 5.9, {{107.1, 8600}}}}},
+    };
+    std::vector<std::pair<std::string, std::string>> plates;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::ostringstream j;
+        j << "{\"width\": " << cases[i].width << ", \"height\": 300, \"bits\": 16, \"seed\": " << i
+          << ", \"noise\": 20, \"background\": [1500, 0, 0, 0], \"lanes\": [";
+        for (size_t k = 0; k < cases[i].lanes.size(); ++k) {
+            const Lane& lane = cases[i].lanes[k];
+            j << (k ? ", " : "") << "{\"x\": " << lane.x << ", \"sigma\": " << lane.sigma
+              << ", \"bands\": [";
+            for (size_t r = 0; r < lane.spots.size(); ++r)
+                j << (r ? ", " : "") << "[" << lane.spots[r].first << ", 3.5, "
+                  << lane.spots[r].second << "]";
+            j << "]}";
+        }
+        plates.emplace_back(j.str() + "]}", dir / ("turns" + std::to_string(i) + ".tif"));
+    }
+    MakeGels(plates);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto image = Load(plates[i].second);
+        ASSERT_TRUE(image);
+        LaneList lanes;
+        ASSERT_EQ(LaneSearchInfo_QRV2(0, 1, LANESEARCH_DEFAULT_FLAGS)
+                      .SearchLanes(*image, cases[i].rect, lanes),
+                  XERR_NONE);
+        EXPECT_GT(lanes.GetCount(), 0) << "plate " << i;
+        for (const auto& lane : lanes) {
+            const LineLaneRegion& r = static_cast<const LineLane&>(*lane).GetLineLaneRegion();
+            ASSERT_GT(r.size(), 0u);
+            // The plate's lane nearest to the found lane's first node.
+            double on = cases[i].lanes.front().x;
+            for (const Lane& l : cases[i].lanes)
+                if (std::fabs(l.x - r.X(0)) < std::fabs(on - r.X(0))) on = l.x;
+            for (size_t k = 0; k < r.size(); ++k)
+                EXPECT_NEAR(r.X(k), on, 3)
+                    << "plate " << i << ", the lane at " << on << ", node " << k;
+        }
+    }
+}
+
 TEST(QRVLaneSearcher, TheFixedNumberOfTheModeReachesTheSearcher)
 {
     for (const bool fixed : {false, true}) {

@@ -290,5 +290,47 @@ TEST(PeakSearcherZD, regressionAFlatTopIsOneBand)
     }
 }
 
+TEST(PeakSearcherZD, regressionABandSetAtAClickHasItsWholeExtent)
+{
+    // A band of sigma 4 over a flat background, two bands beside it, and a
+    // click at, before or after its centre. The search at a position looks
+    // within twice the smoothing width of the click; the band found there
+    // began no earlier than that window, so a click at the centre with the
+    // smoothing 4 cut the band 2 sigma before its centre, its net area 1.7 %
+    // low. The band set is the one the whole profile's search finds there,
+    // and its net area is the band's own (the background is known).
+    const std::vector<Gauss> bands = {{60, 3, 4e5}, {130, 4, 1.2e6}, {200, 5, 8e5}};
+    for (double noise : {0.0, 30.0}) {
+        const std::vector<double> p = findtest::Profile(
+            300, bands, [](double) { return 21000.0; }, noise, 7);
+        for (int32_t W : {2, 4, 6}) {
+            PeakSearchInfo_ZD info(W, 0, 10);
+            PeakList whole;
+            ASSERT_EQ(info.SearchPeaksInRange(p, nullptr, SV::T_RANGE<int32_t>(0, -1), whole),
+                      XERR_NONE);
+            const Peak* middle = nullptr;
+            for (const Peak& b : whole)
+                if (b.GetStart() <= 130 && b.GetEnd() >= 130) middle = &b;
+            ASSERT_TRUE(middle) << "W " << W;
+            for (int32_t click : {127, 130, 133}) {
+                PeakList list;
+                ASSERT_EQ(info.SearchPeakAtPos(p, nullptr, click, list), XERR_NONE);
+                const std::string at = "W " + std::to_string(W) + ", noise " +
+                                       std::to_string(int(noise)) + ", click " +
+                                       std::to_string(click);
+                ASSERT_EQ(list.size(), 1u) << at;
+                const Peak& b = list.GetPeakAt(0);
+                EXPECT_EQ(b.GetStart(), middle->GetStart()) << at;
+                EXPECT_EQ(b.GetEnd(), middle->GetEnd()) << at;
+                double net = 0;
+                for (int32_t k = b.GetStart(); k <= b.GetEnd(); ++k)
+                    net += p[size_t(k)] - 21000.0;
+                // Its tails into the neighbours' bands and the noise aside.
+                EXPECT_NEAR(net, bands[1].area, 0.002 * bands[1].area) << at;
+            }
+        }
+    }
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace

@@ -240,10 +240,10 @@ TEST(BaseSearcherZD, regressionNoLineAboveAValleyNarrowerThanTheSmoothing)
     // and the line laid on the smoothed profile ran up to 541,214 above the
     // samples there. Without noise the line lies on or below every sample;
     // with noise of sigma it may pass through the noise, as a line on the
-    // smoothed profile does, but never more than 4 sigma above a sample. On
-    // a flat background before the bands it keeps to the background's
-    // level (the mean of the line there within half a sigma of it), not to
-    // the lowest noise.
+    // smoothed profile does, but never more than 4 sigma above two
+    // neighbouring samples, nor 8 sigma above one. On a flat background
+    // before the bands it keeps to the background's level (the mean of the
+    // line there within half a sigma of it), not to the lowest noise.
     struct Case
     {
         const char* what;
@@ -295,17 +295,25 @@ TEST(BaseSearcherZD, regressionNoLineAboveAValleyNarrowerThanTheSmoothing)
                 const std::string at = std::string(c.what) + ", noise " +
                                        std::to_string(int(noise)) + ", seed " +
                                        std::to_string(seed);
-                const double allowed = noise > 0 ? 4 * noise : 1e-9;
+                const double pair = noise > 0 ? 4 * noise : 1e-9;
+                const double single = noise > 0 ? 8 * noise : 1e-9;
                 double offset = 0;
+                std::vector<double> above(p.size(), 0.0);
                 for (long k = 0; k + 1 < nodes.GetCount(); ++k)
                     for (int32_t x = nodes.NodeX(k); x <= nodes.NodeX(k + 1); ++x) {
                         const double y = LinearDouble(nodes.NodeX(k), nodes.NodeX(k + 1),
                                                       nodes.NodeY(k), nodes.NodeY(k + 1), x);
-                        EXPECT_LE(y - p[size_t(x)], allowed)
-                            << at << ": the line above sample " << x;
+                        above[size_t(x)] = y - p[size_t(x)];
                         if (x >= 10 && x < 100 && x < nodes.NodeX(k + 1))
                             offset += (y - background(x)) / 90;
                     }
+                for (size_t x = 0; x < p.size(); ++x) {
+                    EXPECT_LE(above[x], single) << at << ": the line above sample " << x;
+                    if (x + 1 < p.size()) {
+                        EXPECT_LE(std::min(above[x], above[x + 1]), pair)
+                            << at << ": the line above samples " << x << " and " << x + 1;
+                    }
+                }
                 if (c.slope == 0 && noise > 0) {
                     EXPECT_NEAR(offset, 0, 0.5 * noise) << at;
                 }

@@ -109,29 +109,51 @@ void BaseSearcher_ZD::KeepBelowSamples(BaseLine& line, const std::vector<double>
     NodeList& nodes = line.GetNodeList();
     const long n = long(samples.size());
     if (nodes.GetCount() < 2 || n == 0) return;
+    // The line at every sample, and which samples lie further below it than
+    // the tolerance beside a neighbour that does too, or twice as far alone:
+    // a dip, not one sample of noise (which may lie that far below a line
+    // through the noise).
+    static thread_local std::vector<double> at;
+    static thread_local std::vector<char> dip;
+    const auto mark = [&] {
+        at.assign(size_t(n), HUGE_VAL);
+        for (long k = 0; k + 1 < nodes.GetCount(); ++k) {
+            const double x0 = nodes.NodeX(k), x1 = nodes.NodeX(k + 1);
+            const double y0 = nodes.NodeY(k), y1 = nodes.NodeY(k + 1);
+            for (long j = std::max(0L, long(x0)); j <= std::min(n - 1, long(x1)); ++j)
+                at[size_t(j)] = x1 > x0 ? y0 + (double(j) - x0) * (y1 - y0) / (x1 - x0) : y0;
+        }
+        const auto deep = [&](long j, double by) {
+            return j >= 0 && j < n && samples[size_t(j)] < at[size_t(j)] - by;
+        };
+        dip.assign(size_t(n), 0);
+        bool any = false;
+        for (long j = 0; j < n; ++j)
+            if (deep(j, 2 * tolerance) ||
+                (deep(j, tolerance) && (deep(j - 1, tolerance) || deep(j + 1, tolerance))))
+                dip[size_t(j)] = any = true;
+        return any;
+    };
+    if (!mark()) return;
+    // A node in a dip comes down onto its sample.
     for (long k = 0; k < nodes.GetCount(); ++k) {
         const long x = std::clamp<long>(nodes.NodeX(k), 0, n - 1);
-        if (samples[size_t(x)] < nodes.NodeY(k) - tolerance) nodes.NodeY(k) = samples[size_t(x)];
+        if (dip[size_t(x)]) nodes.NodeY(k) = samples[size_t(x)];
     }
-    // The bound the hull is laid under: the samples that lie too far below
-    // the line as they are, the others raised by the tolerance, which keeps
-    // them on or above the line and so out of the hull.
+    if (!mark()) return;
+    // The bound the hull is laid under: the samples of the dips as they are,
+    // every other one raised to at least the tolerance above the line, which
+    // keeps them out of the hull.
     static thread_local std::vector<double> bound;
-    bound.assign(samples.begin(), samples.end());
-    bool below = false;
-    for (long k = 0; k + 1 < nodes.GetCount(); ++k) {
-        const double x0 = nodes.NodeX(k), x1 = nodes.NodeX(k + 1);
-        const double y0 = nodes.NodeY(k), y1 = nodes.NodeY(k + 1);
-        for (long j = std::max(0L, long(x0)); j <= std::min(n - 1, long(x1)); ++j) {
-            const double y = x1 > x0 ? y0 + (double(j) - x0) * (y1 - y0) / (x1 - x0) : y0;
-            const double v = samples[size_t(j)];
-            if (v < y - tolerance)
-                below = true;
-            else
-                bound[size_t(j)] = (std::isfinite(v) ? v : y) + tolerance;
-        }
+    bound.resize(size_t(n));
+    for (long j = 0; j < n; ++j) {
+        const double v = samples[size_t(j)], y = at[size_t(j)];
+        bound[size_t(j)] = dip[size_t(j)]      ? v
+                           : !std::isfinite(v) ? y + tolerance
+                           : std::isfinite(y)  ? std::max(v, y) + tolerance
+                                               : v + tolerance;
     }
-    if (below) AvoidBaseAboveData(line, bound);
+    AvoidBaseAboveData(line, bound);
 }
 
 BaseSearcher_ZD::BaseSearcher_ZD(int32_t smoothWidth, short searchLevel)
@@ -178,15 +200,22 @@ XERROR BaseSearcher_ZD::SearchBaseLine(const std::vector<double>& samples,
     // Smoothing fills a valley or a dip narrower than its width that has
     // bright samples on both sides, and a line on the smoothed profile lies
     // far above the samples there. A baseline lies on or below the samples
-    // it was searched on, to within their noise (3.5 sigma): a valley whose
-    // sample lies further below the smoothed bottom gets its node at its
-    // lowest sample within the smoothing width, and at the end the line
-    // comes down onto the samples that dip further below it.
+    // it was searched on, to within their noise: 3.5 sigma for two samples
+    // side by side, twice that for one alone (a line through the noise has
+    // single samples that far below it; one that came down onto each would
+    // sag under long bands). A valley whose sample dips further below the
+    // smoothed bottom gets its node at its lowest sample within the
+    // smoothing width, and at the end the line comes down onto the samples
+    // that dip further below it.
     const double tolerance = 3.5 * NoiseSigma(samples);
     long last = 0; // the position of the last node
     const auto valleyNode = [&](long at) {
         long low = -1;
-        if (samples[size_t(at)] < s[size_t(at)] - tolerance)
+        const auto deep = [&](long k, double by) {
+            return k >= 0 && k < n && samples[size_t(k)] < s[size_t(at)] - by;
+        };
+        if (deep(at, 2 * tolerance) ||
+            (deep(at, tolerance) && (deep(at - 1, tolerance) || deep(at + 1, tolerance))))
             for (long k = std::max(last + 1, at - W); k <= std::min(n - 2, at + W); ++k)
                 if (low < 0 || samples[size_t(k)] < samples[size_t(low)]) low = k;
         if (low >= 0 && samples[size_t(low)] < s[size_t(at)] - tolerance)

@@ -6,8 +6,9 @@
 // of the steepest slope and rises on both sides (not on a flat top or a
 // terrace of a flank), the raw first and last samples at the ends, then
 // lowered wherever it would cut through the smoothed data, lie above all
-// the samples within the smoothing width on one side, or lie above a
-// sample by more than 3.5 times the samples' noise. A valley node lies
+// the samples within the smoothing width on one side, or lie above two
+// neighbouring samples by more than 3.5 times the samples' noise (one
+// sample alone: by more than twice that). A valley node lies
 // within the smoothing width of the smoothed valley, which lies at least
 // the smoothing width from either end; where the samples lie further below
 // it than their noise, the node lies on the lowest of them there.
@@ -33,11 +34,12 @@ public:
     short GetSearchLevel() const { return m_searchLevel; }
 
 private:
-    // Keeps the line on or below the samples wherever they lie more than
-    // the tolerance below it: a node above such a sample comes down onto
-    // it, and between the nodes the line is lowered onto the lower hull of
-    // those samples. Samples within the tolerance under the line are its
-    // noise and leave it where it is.
+    // Keeps the line on or below the samples wherever they dip more than
+    // the tolerance below it (two neighbours, or one alone by twice the
+    // tolerance): a node in such a dip comes down onto its sample, and
+    // between the nodes the line is lowered onto the lower hull of the
+    // dips' samples. Samples less far under the line are its noise and
+    // leave it where it is.
     static void KeepBelowSamples(BaseLine& line, const std::vector<double>& samples,
                                  double tolerance);
 

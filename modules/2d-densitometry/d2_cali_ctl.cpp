@@ -12,6 +12,7 @@
 #include "gui/x_pointer.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/2d-densitometry/region_doc_data.h"
+#include "modules/2d-densitometry/region_image.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void D2CaliCtl::ActivateData(XData* data)
 
 void D2CaliCtl::ChangeMouse(unsigned short mode, XDocWin* window)
 {
-    if (!window || window->XId() != XID_IMAGE) return;
+    if (!window || !IsRegionImageWindow(window->XId())) return;
     window->SetMouseId(mode);
     if (mode != MOUSE_ASSIGN_STD && mode != MOUSE_ENTER_STD) return;
     window->GetMouse().ChangeFirstLeft(LINK(this, D2CaliCtl, StdMouseDown),
@@ -113,11 +114,10 @@ void D2CaliCtl::CreateControl()
 void D2CaliCtl::ActivateControl(XDocWin* window, bool activate)
 {
     CaliCtl::ActivateControl(window, activate);
-    if (!window || window->XId() != XID_IMAGE) return;
-    auto* image = dynamic_cast<GrayScaleImage*>(
-        window->GetXData() ? window->GetXData()->GetDocData(XID_IMAGE) : nullptr);
-    if (!image) return;
-    ImgOverlayManager& manager = image->GetOverlayManager();
+    if (!window || !IsRegionImageWindow(window->XId())) return;
+    const RegionImage image = RegionImageOf(window->GetXData());
+    if (!image.IsValid()) return;
+    ImgOverlayManager& manager = image.view->GetOverlayManager();
     if (activate) {
         // Only the regions react to the mouse while the standards are set.
         (void)manager.Activate(0, false, 0);

@@ -11,6 +11,7 @@
 #include "image/display/gray_scale_image.h"
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/region_doc_data.h"
+#include "modules/2d-densitometry/region_image.h"
 #include "modules/2d-densitometry/region_std_commands.h"
 #include "modules/2d-densitometry/region_texts.h"
 #include "platform/sv/clipboard.h"
@@ -21,11 +22,6 @@ namespace {
 RegionDocData* CaliRegionTableOf(const XData* data)
 {
     return data ? dynamic_cast<RegionDocData*>(data->GetDocData(XID_REGION_TABLE)) : nullptr;
-}
-
-GrayScaleImage* CaliImageOf(const XData& data)
-{
-    return dynamic_cast<GrayScaleImage*>(data.GetDocData(XID_IMAGE));
 }
 
 // The initialisation flags of a new calibration: axes named, columns,
@@ -62,12 +58,12 @@ XDocData* D2CaliDoc::NewDocData(short xid, XData* data)
 void D2CaliDoc::InitMethodFromImage(XData& data)
 {
     D2CaliDocData* cali = GetD2CaliData(&data);
-    GrayScaleImage* image = CaliImageOf(data);
-    if (!cali || !image) return;
-    const std::shared_ptr<GrayScaleImageRawData> raw = image->GetImageRawData();
+    const RegionImage image = RegionImageOf(&data);
+    if (!cali || !image.IsValid()) return;
+    const std::shared_ptr<GrayScaleImageRawData> raw = image.grey->GetImageRawData();
     if (!raw) return;
     cali->MethodInit(raw->GetActivityUnit(),
-                     XUnit::GetUnitString(image->GetViewResolution().GetUnit(), true));
+                     XUnit::GetUnitString(image.view->GetViewResolution().GetUnit(), true));
 }
 
 void D2CaliDoc::InitData(XData& data, INITDATA_ACCESS access)

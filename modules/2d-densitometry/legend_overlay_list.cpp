@@ -85,7 +85,7 @@ LegendTextOverlay* GetOrCreateLegend(XData* data, RegionDocData& table, LegendOv
                                      short kind)
 {
     if (LegendTextOverlay* legend = ImgOverlayListGetLegend(list, kind)) return legend;
-    GrayScaleImage* image = table.GetImage();
+    OverlayOutputView* image = table.GetRegionImage().view;
     if (table.GetRegionList().GetRegionCount() == 0 || !data || !image) return nullptr;
     const XOutput& output = image->GetOutput();
     const RegionLabelFormat& format = table.GetRegionList().GetRegionLabelFormat();
@@ -131,7 +131,8 @@ void RegionDocData::UpdateLegends()
     style.ClearStyle(kStyleMeasureOnly);
     legend->SetTextStyle(style);
     if (!legend->AreBoundsValid())
-        if (GrayScaleImage* image = GetImage()) legend->CalcBounds(image->GetOutput(), nullptr);
+        if (OverlayOutputView* image = GetRegionImage().view)
+            legend->CalcBounds(image->GetOutput(), nullptr);
 }
 
 int32_t RegionDocData::OverlayEventHandler2(OverlayEvent* event)

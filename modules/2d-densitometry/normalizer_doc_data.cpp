@@ -74,12 +74,12 @@ void NormalizerDocData::ResetData()
     m_regionList.GetAverages().clear();
 }
 
-void NormalizerDocData::ImageInit(GrayScaleImage* image, INITDATA_ACCESS type)
+void NormalizerDocData::ImageInit(const RegionImage& image, INITDATA_ACCESS type)
 {
-    if (!image) return;
-    if (const auto raw = image->GetImageRawData())
+    if (!image.IsValid()) return;
+    if (const auto raw = image.grey->GetImageRawData())
         m_regionList.SetActivityUnit(raw->GetActivityUnit());
-    const ResUnit& resolution = image->GetViewResolution();
+    const ResUnit& resolution = image.view->GetViewResolution();
     short unit = resolution.GetUnit();
     if (!XUnit::IsDistanceUnit(unit)) unit = XUNIT_PIXEL;
     m_regionList.SetAreaUnit(XUnit::GetUnitString(unit, true));

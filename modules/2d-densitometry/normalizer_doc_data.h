@@ -11,6 +11,7 @@
 #include "data2d/list/region_list.h"
 #include "framework/data/x_command.h"
 #include "graphtable/documents/table_doc.h"
+#include "modules/2d-densitometry/region_image.h"
 #include "modules/2d-densitometry/region_report_interface.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     bool HasData() const override { return m_regionList.GetRegionCount() > 0; }
 
     // The units of the image (no column changes); types 0, 1 and 6 start clean.
-    void ImageInit(GrayScaleImage* image, INITDATA_ACCESS type);
+    void ImageInit(const RegionImage& image, INITDATA_ACCESS type);
     // Units, calibration unit and type of the region table's list.
     void CopyUnitsFrom(const RegionDocData& table);
 

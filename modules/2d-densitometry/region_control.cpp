@@ -1,4 +1,5 @@
 #include "modules/2d-densitometry/region_control.h"
+#include "modules/2d-densitometry/region_image.h"
 
 #include "base/string_util.h"
 #include "framework/app/x_app.h"
@@ -67,11 +68,6 @@ PressFor HandOverPress(XMouse* mouse)
     if (!editor) return PressFor::Tool;
     if (EditorTakes(*editor, mouse->GetPoint())) return PressFor::Editor;
     return editor->End(true) ? PressFor::Tool : PressFor::Nobody;
-}
-
-GrayScaleImage* ImageOf(const XData* data)
-{
-    return data ? dynamic_cast<GrayScaleImage*>(data->GetDocData(XID_IMAGE)) : nullptr;
 }
 
 } // namespace
@@ -196,7 +192,7 @@ void RegionControlBase::ActivateData(XData* data)
 
 void RegionControlBase::ChangeMouse(unsigned short mode, XDocWin* window)
 {
-    if (!window || window->XId() != IMAGE_WINDOW) return;
+    if (!window || !IsRegionImageWindow(window->XId())) return;
     window->SetMouseId(mode);
     if (RegionMouse::IsNewRegionMode(mode) || RegionMouse::IsPointMode(mode)) {
         const bool snap = RegionMouse::IsPointMode(mode);
@@ -219,11 +215,11 @@ void RegionControlBase::ChangeMouse(unsigned short mode, XDocWin* window)
 void RegionControlBase::ActivateControl(XDocWin* window, bool activate)
 {
     XControl::ActivateControl(window, activate);
-    if (!window || window->XId() != IMAGE_WINDOW) return;
+    if (!window || !IsRegionImageWindow(window->XId())) return;
     XData* data = window->GetXData();
-    GrayScaleImage* image = ImageOf(data);
-    if (!image) return;
-    ImgOverlayManager& manager = image->GetOverlayManager();
+    const RegionImage image = RegionImageOf(data);
+    if (!image.IsValid()) return;
+    ImgOverlayManager& manager = image.view->GetOverlayManager();
     RegionDocData* regions = RegionData(data);
     if (activate) {
         (void)manager.Activate(0, false, 0);
@@ -330,7 +326,7 @@ void RegionControlBase::CtlSaveConfig(const XData& data)
 
 void RegionControlBase::PaintOverlays(short kind, XOutput& output, XData& data)
 {
-    if (kind != IMAGE_WINDOW) return;
+    if (!IsRegionImageWindow(kind)) return;
     RegionDocData* regions = RegionData(&data);
     if (!regions) return;
     regions->GetRegionList().PaintOverlays(output);
@@ -339,7 +335,7 @@ void RegionControlBase::PaintOverlays(short kind, XOutput& output, XData& data)
 
 void RegionControlBase::PrintOverlays(short kind, XPrinter& printer, XData& data)
 {
-    if (kind != IMAGE_WINDOW) return;
+    if (!IsRegionImageWindow(kind)) return;
     RegionDocData* regions = RegionData(&data);
     if (!regions) return;
     regions->GetRegionList().PrintOverlays(printer);
@@ -349,7 +345,7 @@ void RegionControlBase::PrintOverlays(short kind, XPrinter& printer, XData& data
 DlgPanelWindow* RegionControlBase::CreatePanelWindow(SV::Window* parent, short kind,
                                                      unsigned short panel)
 {
-    if (kind != IMAGE_WINDOW || panel != PANEL_LABEL_SETUP) return nullptr;
+    if (!IsRegionImageWindow(kind) || panel != PANEL_LABEL_SETUP) return nullptr;
     SV::ResMgr* previous = SetResManager();
     auto* setup = new ImageOverlaySetup(parent);
     SV::Resource::SetResManager(previous);
@@ -367,7 +363,7 @@ XParam RegionControlBase::ReceiveMessage(short sender, int message, XParam, XDat
         return 1;
     }
     const bool all =
-        (sender == XID_IMAGE && message == 2) ||
+        ((sender == XID_IMAGE || sender == XID_MULTI_IMAGE) && message == 2) ||
         (sender == XID_REGION_TABLE && (message == 1 || message == 3 || message == 10001 ||
                                         message == 10002 || message == 10003)) ||
         (sender == XID_GLP && message == 8);

@@ -5,20 +5,20 @@
 #include "framework/app/x_app_win.h"
 #include "framework/data/default_parameter.h"
 #include "framework/data/parameter_config.h"
-#include "framework/data/x_message.h"
 #include "framework/data/x_data.h"
+#include "framework/data/x_message.h"
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/table_doc_window.h"
 #include "graphtable/documents/table_print_panels.h"
 #include "image/display/gray_scale_image.h"
+#include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/legend_overlay_list.h"
 #include "modules/2d-densitometry/normalizer_doc_data.h"
 #include "modules/2d-densitometry/region_config.h"
 #include "modules/2d-densitometry/region_doc_data.h"
+#include "modules/2d-densitometry/region_doc_window.h"
 #include "modules/2d-densitometry/region_list_dialogs.h"
 #include "modules/2d-densitometry/region_matrix_commands.h"
-#include "modules/2d-densitometry/d2_cali_doc_data.h"
-#include "modules/2d-densitometry/region_doc_window.h"
 #include "modules/2d-densitometry/region_menu_commands.h"
 #include "modules/2d-densitometry/region_menus.h"
 #include "modules/2d-densitometry/region_report_export.h"
@@ -32,12 +32,6 @@ namespace {
 
 // The id of the table window's part.
 constexpr short kWindowDataId = XID_REGION_TABLE + TableDocWinData::XID_OFFSET;
-
-// The evaluation's image part: the grey image whose overlays the regions are.
-GrayScaleImage* ImageOf(const XData& data)
-{
-    return dynamic_cast<GrayScaleImage*>(data.GetDocData(XID_IMAGE));
-}
 
 bool MultiLabeling()
 {
@@ -121,11 +115,12 @@ void RegionDoc::InitData(XData& data, INITDATA_ACCESS access)
     RegionDocData* table = GetRegionDocData(&data);
     if (!table) return;
     table->SetInitDataState(access);
-    if (GrayScaleImage* image = ImageOf(data)) {
+    if (const RegionImage image = RegionImageOf(&data); image.IsValid()) {
         table->ImageInit(image, access);
         // The region calibration's y axis in the image's activity unit.
-        if (D2CaliDocData* cali = dynamic_cast<D2CaliDocData*>(data.GetDocData(XID_REGION_CALIBRATION)))
-            if (const auto raw = image->GetImageRawData()) {
+        if (D2CaliDocData* cali =
+                dynamic_cast<D2CaliDocData*>(data.GetDocData(XID_REGION_CALIBRATION)))
+            if (const auto raw = image.grey->GetImageRawData()) {
                 const SV::String unit = raw->GetActivityUnit();
                 cali->SetYUnit(unit, 0, 1.0);
                 cali->SetYAxis(SV::String(), unit, 0, 1.0);
@@ -248,10 +243,11 @@ XParam RegionDoc::ReceiveMessage(short from, int msg, XParam param, XData* data)
     RegionDocData* table = GetRegionDocData(data);
     switch (from) {
     case XID_IMAGE:
+    case XID_MULTI_IMAGE:
         switch (msg) {
         case 2:
             if (table)
-                if (GrayScaleImage* image = table->GetImage()) {
+                if (OverlayOutputView* image = table->GetRegionImage().view) {
                     const ResUnit& resolution = image->GetViewResolution();
                     table->SetDistanceUnit(resolution.GetUnit(), resolution.GetWidth());
                     table->SetNormalized(false);

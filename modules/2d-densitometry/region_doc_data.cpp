@@ -310,8 +310,8 @@ void RegionDocData::InitData(XData& data, INITDATA_ACCESS type)
     // Regions of a damaged file far outside the image go before any work
     // is sized by their coordinates.
     if (LoadedAccess(type))
-        if (auto* image = dynamic_cast<GrayScaleImage*>(data.GetDocData(XID_IMAGE)))
-            if (const auto raw = image->GetImageRawData()) {
+        if (const RegionImage image = RegionImageOf(&data); image.IsValid())
+            if (const auto raw = image.grey->GetImageRawData()) {
                 const SV::String gone = m_regionList.LeaveOutBeyond(
                     FileBounds::AroundImage(raw->GetDataWidth(), raw->GetDataHeight()));
                 if (!gone.IsEmpty()) FileBounds::TellDamaged(data.GetFullName(), gone);
@@ -393,11 +393,11 @@ void RegionDocData::ReadConfig(XAppExtension* ext)
     const DPoint legendPos = FormatUtil::StringToDPoint(
         ext->ReadKey(SV::String("RegionLegendPos"), FormatUtil::DPointToString(m_legendPos)));
     if (UsableLegendPos(legendPos)) m_legendPos = legendPos;
-    if (GetImage())
+    if (m_image.view)
         if (LegendTextOverlay* legend =
                 GetOrCreateLegend(GetXData(), *this, *m_legends, LEGEND_REGIONS))
             legend->ReadKeyPositionRelativeToOutput(*ext, SV::String("RegionLegendPos"),
-                                                    GetImage()->GetOutput(), m_legendPos);
+                                                    m_image.view->GetOutput(), m_legendPos);
     const SV::String key = ext->ReadKey(SV::String("CFG_NAMETABLE"), m_workTable.MakeKey());
     ApplyWorkNameTableKey(key, StudyAppliesMasterTable());
 }
@@ -430,15 +430,29 @@ void RegionDocData::WriteConfig(XAppExtension* ext)
 
 std::shared_ptr<GrayScaleImageRawData> RegionDocData::GetImageData() const
 {
-    return m_image ? m_image->GetImageRawData() : nullptr;
+    return m_image.grey ? m_image.grey->GetImageRawData() : nullptr;
+}
+
+GrayScaleImage* RegionDocData::GetImage() const
+{
+    return dynamic_cast<GrayScaleImage*>(m_image.view);
 }
 
 void RegionDocData::ImageInit(GrayScaleImage* image, INITDATA_ACCESS type)
 {
-    if (!image) return;
+    RegionImage bound;
+    bound.view = image;
+    bound.grey = image;
+    bound.windowId = XID_IMAGE;
+    ImageInit(bound, type);
+}
+
+void RegionDocData::ImageInit(const RegionImage& image, INITDATA_ACCESS type)
+{
+    if (!image.IsValid()) return;
     m_image = image;
-    const ResUnit& resolution = image->GetViewResolution();
-    const std::shared_ptr<GrayScaleImageRawData> raw = image->GetImageRawData();
+    const ResUnit& resolution = image.view->GetViewResolution();
+    const std::shared_ptr<GrayScaleImageRawData> raw = image.grey->GetImageRawData();
     if (raw) SetActivityUnit(raw->GetActivityUnit());
     SetDistanceUnit(resolution.GetUnit(), resolution.GetWidth());
     m_regionList.InitData(type);
@@ -447,7 +461,7 @@ void RegionDocData::ImageInit(GrayScaleImage* image, INITDATA_ACCESS type)
         ClearDirty();
         // A client of a registered type gets the new link: registering again
         // on a second initialisation replaces the first, never doubles it.
-        ImgOverlayManager& manager = image->GetOverlayManager();
+        ImgOverlayManager& manager = image.view->GetOverlayManager();
         manager.AddClient(OVRTYPE_REGION, GetOverlayHandler());
         manager.AddClient(OVRTYPE_LEGEND, GetOverlayHandler2());
     }
@@ -489,7 +503,7 @@ bool RegionDocData::AddRegion(std::shared_ptr<XOverlayData> overlay)
     region->Select(true);
     if (const auto raw = GetImageData()) {
         (void)region->Integrate(*raw);
-        if (m_image->GetOutput().GetOutputDevice()) region->Paint(m_image->GetOutput());
+        if (m_image.view->GetOutput().GetOutputDevice()) region->Paint(m_image.view->GetOutput());
     }
     if (!m_regionList.AppendRegion(overlay)) return false;
     m_regionList.AddRegion(region, int16_t(region->GetGroupNumber()));
@@ -545,9 +559,9 @@ void RegionDocData::Update(uint32_t bits)
     } else if ((m_pending & REGCHG_SELECTION) && !(m_pending & REGCHG_SEL_TABLE)) {
         UpdateSelection();
     }
-    if (m_image && (m_pending & (REGCHG_SEL_ALL | REGCHG_CALIBRATION | REGCHG_IMAGE) ||
-                    m_pending & (REGCHG_SEL_TABLE | REGCHG_SEL_2000 | REGCHG_SEL_IMAGE)))
-        m_image->Invalidate();
+    if (m_image.view && (m_pending & (REGCHG_SEL_ALL | REGCHG_CALIBRATION | REGCHG_IMAGE) ||
+                         m_pending & (REGCHG_SEL_TABLE | REGCHG_SEL_2000 | REGCHG_SEL_IMAGE)))
+        InvalidateRegionImage(m_image, data);
     if (m_pending & (REGCHG_NUMBERS | REGCHG_TABLE | REGCHG_IMAGE))
         MsgToAll(XID_REGION_TABLE, 3, 0);
     if (m_pending & REGCHG_SELECTION)
@@ -560,7 +574,7 @@ void RegionDocData::Update(uint32_t bits)
         m_pending &= ~uint32_t(REGCHG_LABELS);
         m_regionList.UpdateLabels();
         UpdateLegends();
-        if (data) data->InvalidateWindow(XID_IMAGE);
+        if (data) data->InvalidateWindow(m_image.view ? m_image.windowId : short(XID_IMAGE));
         MsgToAll(XID_REGION_TABLE, 3, 0);
     }
     if (m_pending & (REGCHG_DIRTY | REGCHG_TRANSFORM)) SetDirty();
@@ -571,13 +585,13 @@ void RegionDocData::Recalibrate(bool updateStds)
 {
     // The y axis is named from the bound image: the raw data's activity
     // unit, per the area unit of the image's scale.
-    if (!m_image) return RecalibrateRegionTable(*this, updateStds, nullptr);
+    if (!m_image.IsValid()) return RecalibrateRegionTable(*this, updateStds, nullptr);
     RegionImageUnits units;
-    if (const std::shared_ptr<GrayScaleImageRawData> raw = m_image->GetImageRawData()) {
+    if (const std::shared_ptr<GrayScaleImageRawData> raw = m_image.grey->GetImageRawData()) {
         units.hasRawData = true;
         units.activityUnit = raw->GetActivityUnit();
     }
-    units.scaleUnit = XUnit::GetUnitString(m_image->GetViewResolution().GetUnit(), true);
+    units.scaleUnit = XUnit::GetUnitString(m_image.view->GetViewResolution().GetUnit(), true);
     RecalibrateRegionTable(*this, updateStds, &units);
 }
 

@@ -25,6 +25,7 @@
 #include "data2d/names/name_table.h"
 #include "data2d/names/work_name_table.h"
 #include "graphtable/documents/table_doc.h"
+#include "modules/2d-densitometry/region_image.h"
 #include "modules/2d-densitometry/region_table_host.h"
 #include "modules/2d-densitometry/vxd2_510_export.h"
 #include "overlay/core/overlay_event.h"
@@ -52,6 +53,7 @@ class PopupMenu;
 enum : short
 {
     XID_IMAGE = 10,
+    XID_MULTI_IMAGE = 16,
     XID_REGION_TABLE = 40,
     XID_REGION_CALIBRATION = 41,
     XID_NORMALIZER = 43,
@@ -129,9 +131,14 @@ public:
 
     // ---- image, page total, integration ----
     // Binds the image: units, the page total and (types 0, 1 and 6) the two
-    // event handlers as clients of the image's overlay manager.
+    // event handlers as clients of the image's overlay manager. The grey
+    // image, or the view and grey data of another image (region_image.h).
     void ImageInit(GrayScaleImage* image, INITDATA_ACCESS type);
-    GrayScaleImage* GetImage() const { return m_image; }
+    void ImageInit(const RegionImage& image, INITDATA_ACCESS type);
+    // The bound grey image (null for another image), its view and the grey
+    // data the regions are measured on.
+    GrayScaleImage* GetImage() const;
+    const RegionImage& GetRegionImage() const { return m_image; }
     // The bound image's raw data, or null.
     std::shared_ptr<GrayScaleImageRawData> GetImageData() const override;
     void SetPageTotal(const GrayScaleImageRawData* raw, INITDATA_ACCESS type);
@@ -290,7 +297,7 @@ private:
     std::unique_ptr<LegendOverlayList> m_legends;
     D2CaliDocData* m_calibration = nullptr;
     int16_t m_nextRegionNumber = 0;
-    GrayScaleImage* m_image = nullptr;
+    RegionImage m_image;
     // The name submenu of the last popup built.
     std::unique_ptr<SV::PopupMenu> m_nameMenu;
     int16_t m_normalized = 0;

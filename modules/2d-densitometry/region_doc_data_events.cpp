@@ -234,8 +234,8 @@ int32_t RegionDocData::OverlayEventHandler(OverlayEvent* event)
 
 int32_t RegionDocData::EventFindContour(RegionOverlay* region, void* contourData)
 {
-    if (!region || !region->IsA(OVRTYPE_REG_CONTOUR) || !contourData || !m_image) return 0;
-    std::unique_ptr<ContourFinder> finder(ContourFinder::Create(*m_image));
+    if (!region || !region->IsA(OVRTYPE_REG_CONTOUR) || !contourData || !m_image.grey) return 0;
+    std::unique_ptr<ContourFinder> finder(ContourFinder::Create(*m_image.grey));
     if (!finder) return 0;
     ContourData& request = *static_cast<ContourData*>(contourData);
     const bool found = finder->FindContour(request);
@@ -243,7 +243,7 @@ int32_t RegionDocData::EventFindContour(RegionOverlay* region, void* contourData
     // no edge); the status line says why and how to outline dark spots.
     SV::String hint;
     if (request.reportErrors && finder->IsDarkerThanAround(request.x, request.y, request.delta))
-        hint = DarkSpotContourHint(*m_image);
+        hint = DarkSpotContourHint(*m_image.grey);
     finder.reset();
     if (hint.IsEmpty() && found && request.reportErrors)
         if (const int64_t pixels = OutlinePixels(request.contour); pixels <= kFewPixels)

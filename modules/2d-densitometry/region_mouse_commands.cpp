@@ -35,9 +35,7 @@ constexpr short kHitSize = 5;
 
 // --------------------------------------------------------- ImageMouseCommand
 
-ImageMouseCommand::ImageMouseCommand(XData& data, XMouse* mouse) : XCommand(data), m_mouse(mouse)
-{
-}
+ImageMouseCommand::ImageMouseCommand(XData& data, XMouse* mouse) : XCommand(data), m_mouse(mouse) {}
 
 ImageMouseCommand::ImageMouseCommand(const ImageMouseCommand& other)
     : EventHdl(), XCommand(other), m_mouse(other.m_mouse), m_image(other.m_image),
@@ -47,17 +45,22 @@ ImageMouseCommand::ImageMouseCommand(const ImageMouseCommand& other)
 
 ImageMouseCommand::~ImageMouseCommand() = default;
 
+GrayScaleImage* ImageMouseCommand::GetImage() const
+{
+    return dynamic_cast<GrayScaleImage*>(m_image.view);
+}
+
 bool ImageMouseCommand::Prepare()
 {
-    m_image = dynamic_cast<GrayScaleImage*>(GetData().GetDocData(XID_IMAGE));
+    m_image = RegionImageOf(&GetData());
     m_regions = RegionDoc::GetRegionDocData(&GetData());
-    return m_image && m_regions;
+    return m_image.IsValid() && m_regions;
 }
 
 RegionOverlay* ImageMouseCommand::RegionAtMouse() const
 {
-    if (!m_mouse || !m_image || !m_regions) return nullptr;
-    const XOutput& output = m_image->GetOutput();
+    if (!m_mouse || !m_image.IsValid() || !m_regions) return nullptr;
+    const XOutput& output = m_image.view->GetOutput();
     const LPoint at = output.toRaw(m_mouse->GetPoint());
     const LSize size = output.toRaw(SV::T_SIZE<short>(kHitSize, kHitSize));
     return m_regions->GetRegionList().GetRegionAtPos(at, size);
@@ -97,10 +100,10 @@ bool NewRegionMouseCommand::DoAction()
     if (m_regions->GetRegionList().size() >= RegionList::MaxRegions) return true;
     const OverlayPtr overlay = RegOverlayList::CreateRegionOverlay(OvrType(type));
     const EventLink link =
-        overlay ? m_image->GetOverlayManager().GetEventHandler(overlay.get()) : EventLink();
+        overlay ? m_image.view->GetOverlayManager().GetEventHandler(overlay.get()) : EventLink();
     if (overlay && link.IsSet())
-        (void)XOverlayData::Edit(overlay, m_image->GetOutput(), link, m_mouse, OVREDIT_CREATE_DRAG,
-                                 GetData().GetDocWindow(XID_IMAGE));
+        (void)XOverlayData::Edit(overlay, m_image.view->GetOutput(), link, m_mouse,
+                                 OVREDIT_CREATE_DRAG, GetData().GetDocWindow(m_image.windowId));
     return true;
 }
 
@@ -152,8 +155,9 @@ int32_t SnapRegionMouseCommand::RoundPixel(double value)
     return int32_t(std::lround(value));
 }
 
-std::shared_ptr<PointRegionOverlay> SnapRegionMouseCommand::MakePointRegion(
-    unsigned short mode, const GrayScaleImage& image, const LPoint& at, const LSize& size)
+std::shared_ptr<PointRegionOverlay>
+SnapRegionMouseCommand::MakePointRegion(unsigned short mode, const GrayScaleImage& image,
+                                        const LPoint& at, const LSize& size)
 {
     auto point = std::make_shared<PointRegionOverlay>();
     point->MoveTo(at);
@@ -176,13 +180,21 @@ bool SnapRegionMouseCommand::DoAction()
 {
     if (!m_mouse || m_mouse->GetClicks() >= 2) return false;
     if (!Prepare()) return false;
-    const std::shared_ptr<GrayScaleImageRawData> raw = m_image->GetImageRawData();
+    const std::shared_ptr<GrayScaleImageRawData> raw = m_image.grey->GetImageRawData();
     if (!raw) return false;
-    const XOutput& output = m_image->GetOutput();
+    const XOutput& output = m_image.view->GetOutput();
     const short side = SnapSide(m_mouse->GetId());
-    const std::shared_ptr<PointRegionOverlay> point =
-        MakePointRegion(m_mouse->GetId(), *m_image, output.toRaw(m_mouse->GetPoint()),
-                        output.toRaw(SV::T_SIZE<short>(side, side)));
+    // The spot finder works on a grey image; on another image the point
+    // stays where it was clicked.
+    const GrayScaleImage* grey = GetImage();
+    std::shared_ptr<PointRegionOverlay> point;
+    if (grey) {
+        point = MakePointRegion(m_mouse->GetId(), *grey, output.toRaw(m_mouse->GetPoint()),
+                                output.toRaw(SV::T_SIZE<short>(side, side)));
+    } else {
+        point = std::make_shared<PointRegionOverlay>();
+        point->MoveTo(output.toRaw(m_mouse->GetPoint()));
+    }
     (void)point->Integrate(*raw);
     OverlayEvent accept(point, OVREVT_ACCEPT, 0);
     (void)m_regions->OverlayEventHandler(&accept);
@@ -208,7 +220,7 @@ bool RegionStdMouseCommand::DoAction()
         RegionList& list = m_regions->GetRegionList();
         (void)list.UnselectAll();
         region->Select(true);
-        m_image->Invalidate();
+        InvalidateRegionImage(m_image, &GetData());
         SetRegionStdCommand set(GetData(), m_regions, m_calibration, region, value, SV::String(),
                                 nullptr);
         if (!set.Do()) return false;

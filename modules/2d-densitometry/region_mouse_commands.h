@@ -16,6 +16,7 @@
 //                            for the region under the click.
 
 #include "framework/data/x_command.h"
+#include "modules/2d-densitometry/region_image.h"
 #include "overlay/core/overlay_event.h"
 #include "platform/sv/geometry.h"
 
@@ -38,18 +39,19 @@ public:
     ImageMouseCommand(const ImageMouseCommand& other);
     ~ImageMouseCommand() override;
 
-    GrayScaleImage* GetImage() const { return m_image; }
+    // The grey image part, or null where the regions lie on another image.
+    GrayScaleImage* GetImage() const;
     RegionDocData* GetRegionData() const { return m_regions; }
 
 protected:
-    // The image part and the region table data read into the command;
-    // false without either.
+    // The image the regions lie on (region_image.h) and the region table
+    // data read into the command; false without either.
     bool Prepare();
     // The region under the mouse with a 5 by 5 window-pixel hit size, or null.
     RegionOverlay* RegionAtMouse() const;
 
     XMouse* m_mouse;
-    GrayScaleImage* m_image = nullptr;
+    RegionImage m_image;
     RegionDocData* m_regions = nullptr;
 };
 

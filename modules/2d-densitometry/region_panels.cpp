@@ -16,6 +16,7 @@
 #include "modules/2d-densitometry/region_doc.h"
 #include "modules/2d-densitometry/region_doc_data.h"
 #include "modules/2d-densitometry/region_group_commands.h"
+#include "modules/2d-densitometry/region_image.h"
 #include "modules/2d-densitometry/region_integration_commands.h"
 #include "modules/2d-densitometry/region_label_commands.h"
 #include "modules/2d-densitometry/region_matrix_commands.h"
@@ -164,7 +165,7 @@ int32_t PnlRegionCreate::MatrixHdl(SV::PushButton*)
     RegionDocData* regions = GetRegions();
     XApp* app = XApp::Get();
     if (!data || !regions || !app || !app->XDocAtXId(XID_REGION_TABLE)) return 0;
-    if (!data->GetDocData(XID_IMAGE) || regions->GetRegionList().SelCount() <= 0) return 0;
+    if (!RegionImageOf(data).IsValid() || regions->GetRegionList().SelCount() <= 0) return 0;
     (void)Run(std::unique_ptr<XCommand>(PromptRegionMatrixCommand::Create(*data, regions)));
     return 1;
 }

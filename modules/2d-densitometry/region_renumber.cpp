@@ -12,6 +12,7 @@
 #include "modules/2d-densitometry/region_control.h"
 #include "modules/2d-densitometry/region_doc.h"
 #include "modules/2d-densitometry/region_doc_data.h"
+#include "modules/2d-densitometry/region_image.h"
 #include "platform/sv/application.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
@@ -146,8 +147,7 @@ int32_t RenumberDialog::DoneHdl(SV::OKButton*)
 
 // ------------------------------------------------------------ RenumberEditor
 
-RenumberEditor::RenumberEditor(uint16_t id, XOutput& output, RegionDocData* data,
-                               XData* evaluation)
+RenumberEditor::RenumberEditor(uint16_t id, XOutput& output, RegionDocData* data, XData* evaluation)
     : RegionClickEditor(id, output, data), m_data(evaluation)
 {
     SetPointer(SV::Pointer(SV::ResId(kRenumberPointer, SV::RSC_POINTER, nullptr)), SV::String());
@@ -257,12 +257,12 @@ RenumberEditor* CreateRenumberEditor(unsigned short mode, XData& data, RegionCon
 {
     XApp* app = data.GetApp();
     if (mode != RegionMouse::RENUMBER || !app || !app->XDocAtXId(XID_REGION_TABLE)) return nullptr;
-    XDocWin* window = data.GetDocWindow(XID_IMAGE);
+    const RegionImage image = RegionImageOf(&data);
+    XDocWin* window = image.IsValid() ? data.GetDocWindow(image.windowId) : nullptr;
     RegionDocData* regions = RegionDoc::GetRegionDocData(&data);
-    auto* image = dynamic_cast<GrayScaleImage*>(data.GetDocData(XID_IMAGE));
-    if (!window || !regions || !image) return nullptr;
+    if (!window || !regions) return nullptr;
     SV::ResMgr* previous = control ? control->SetResManager() : nullptr;
-    auto* editor = new RenumberEditor(mode, image->GetOutput(), regions, &data);
+    auto* editor = new RenumberEditor(mode, image.view->GetOutput(), regions, &data);
     if (control) SV::Resource::SetResManager(previous);
     editor->SetControl(control);
     if (!editor->StartEditor(window)) {

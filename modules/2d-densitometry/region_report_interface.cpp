@@ -523,6 +523,13 @@ void RegionReportInterface::UpdateColumnUnits(ReportColumns& columns, unsigned k
     }
     if (kinds & UNITS_DISTANCE) {
         unit(RCOL_AREA, area);
+        // An area is a count of pixels: never fewer decimals than one
+        // pixel's area needs in the unit, more where they were chosen.
+        if (XColumn* c = columns.ColumnById(RCOL_AREA); c && c->Id() == RCOL_AREA) {
+            const double f = m_list.GetDistanceFactor();
+            const int digits = XUnit::PixelDecimals(f * f);
+            if (c->GetPrecision() < digits) c->ChangePrecision(digits);
+        }
         for (unsigned short id : {RCOL_POSITION, RCOL_POS_X, RCOL_POS_Y, RCOL_RADIAL})
             unit(id, length);
         if (XColumn* c = columns.ColumnById(RCOL_POLAR); c && c->Id() == RCOL_POLAR) {

@@ -7,6 +7,7 @@
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/spotting_matrix_info.h"
 #include "base/geometry/d_point.h"
+#include "base/geometry/rounding.h"
 #include "gui/x_output.h"
 #include "platform/sv/font.h"
 
@@ -23,7 +24,8 @@ namespace Schematic {
 
 int32_t Nint(double x)
 {
-    return int32_t(x >= 0 ? x + 0.5 : x - 0.5);
+    // Saturating: a place far outside the diagram stays far outside it.
+    return GeometryRounding::RoundHalfAway(x);
 }
 
 } // namespace Schematic
@@ -124,8 +126,12 @@ int32_t CalcDiagramSizeVisitor::VisitField(const GridField& field)
 {
     if (field.GetEntry()) return static_cast<const GridRefEntry&>(*field.GetEntry()).Accept(*this);
     const LPoint* e = field.GetEdges(); // top-left, bottom-left, bottom-right, top-right
-    m_width = std::min(std::abs(e[1].X() - e[2].X()), std::abs(e[0].X() - e[3].X()));
-    m_height = std::min(std::abs(e[3].Y() - e[2].Y()), std::abs(e[0].Y() - e[1].Y()));
+    // In 64 bits: corners of any place give a size, at most the 32-bit range.
+    const auto span = [](int32_t a, int32_t b) {
+        return std::min<int64_t>(std::abs(int64_t(a) - b), std::numeric_limits<int32_t>::max());
+    };
+    m_width = int32_t(std::min(span(e[1].X(), e[2].X()), span(e[0].X(), e[3].X())));
+    m_height = int32_t(std::min(span(e[3].Y(), e[2].Y()), span(e[0].Y(), e[1].Y())));
     return 1;
 }
 
@@ -256,12 +262,18 @@ void LayoutDiagram(GridArray& array, XOutput& output, LPoint corners[4])
     const int32_t w = size.GetWidth();
     const int32_t h = size.GetHeight();
     const int32_t m = DiagramMargin(array, output);
-    corners[0] = LPoint(2 * m, 2 * m);
-    corners[1] = LPoint(2 * m, h + 2 * m);
-    corners[2] = LPoint(w + 2 * m, h + 2 * m);
-    corners[3] = LPoint(w + 2 * m, 2 * m);
-    const int64_t fw = int64_t(w) + 4 * int64_t(m);
-    const int64_t fh = int64_t(h) + 4 * int64_t(m);
+    // A diagram as large as the 32-bit range keeps its corners in range.
+    const auto at = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max()));
+    };
+    const int64_t m2 = 2 * int64_t(m);
+    corners[0] = LPoint(at(m2), at(m2));
+    corners[1] = LPoint(at(m2), at(h + m2));
+    corners[2] = LPoint(at(w + m2), at(h + m2));
+    corners[3] = LPoint(at(w + m2), at(m2));
+    const int64_t fw = std::min<int64_t>(int64_t(w) + 2 * m2, std::numeric_limits<int32_t>::max());
+    const int64_t fh = std::min<int64_t>(int64_t(h) + 2 * m2, std::numeric_limits<int32_t>::max());
     const int32_t empty = LRect::EMPTY;
     const LRect frame(0, 0, fw > 0 ? int32_t(fw - 1) : empty, fh > 0 ? int32_t(fh - 1) : empty);
     output.SetFullAreas(frame, frame);

@@ -453,10 +453,13 @@ bool ArrayCalculateAllCommand::DoAction()
 SV::String ArrayCalculateAllCommand::NoBkgPixelsText(int32_t spots)
 {
     if (spots <= 0) return SV::String();
-    std::string text = std::to_string(spots) + (spots == 1 ? " spot has" : " spots have");
-    text += " no background pixel (the area lies under other spots or outside the image): its "
-            "background and the values corrected by it are not defined; a wider Width or a "
-            "smaller Inflate gives it pixels";
+    // Short enough for the status line.
+    const std::string text =
+        spots == 1 ? std::string("1 spot has no background pixel (under other spots or off the "
+                                 "image): its background is not defined")
+                   : std::to_string(spots) +
+                         " spots have no background pixel (under other spots or off the "
+                         "image): their background is not defined";
     return SV::String(text.c_str());
 }
 

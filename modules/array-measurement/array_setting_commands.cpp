@@ -333,6 +333,7 @@ void ChangeNormalisationParameterCommand::Apply(const NormalisationParameter& pa
 bool ChangeNormalisationParameterCommand::DoAction()
 {
     if (!m_table) return false;
+    m_table->SetNormalisationChosen();
     m_old = m_table->GetArrayData().GetNormalisationParameter();
     if (m_new.IsEqual(m_old)) return false;
     // The reference click editors end once a normalisation method is set.

@@ -1,6 +1,7 @@
 #include "modules/array-measurement/gal_import.h"
 
 #include "array/display/grid_entry_editor.h"
+#include "array/display/grid_template_overlay.h"
 #include "array/grid/background_parameter.h"
 #include "array/grid/field_matrix_info.h"
 #include "array/grid/grid_field_matrix.h"
@@ -14,6 +15,8 @@
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_control.h"
+#include "framework/window/x_doc_win.h"
+#include "gui/gdi_util.h"
 #include "image/bitmap/output_view.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
@@ -163,7 +166,7 @@ using namespace GenePixText;
 
 LoadArrayTemplateCommand::~LoadArrayTemplateCommand() = default;
 
-bool LoadArrayTemplateCommand::PlaceTemplate(GridTemplateData& data)
+bool LoadArrayTemplateCommand::PlaceTemplate(GridTemplateData& data, double pixelSize)
 {
     XData& evaluation = GetData();
     GridDocData* table = GetGridDocData(&evaluation);
@@ -172,7 +175,38 @@ bool LoadArrayTemplateCommand::PlaceTemplate(GridTemplateData& data)
     if (!table || !master || !window) return false;
     ShowPlacementPanels();
     (void)data.EditTemplate(master->GetOutput(), table->GetOverlayHandler(), window);
+    auto* editor = dynamic_cast<GridTemplateEditor*>(window->GetXEditor());
+    if (pixelSize > 0 && editor) {
+        if (auto* placed = static_cast<TemplatePositionInfo*>(editor->GetData())) {
+            TemplatePositionInfo info = *placed;
+            info.SetAppliedResolution(ResUnit(XUNIT_MM, pixelSize, pixelSize));
+            (void)editor->SetData(&info);
+            if (XApp* app = XApp::Get()) {
+                app->MsgToXId(XID_ARRAY_DEFINITION, XID_ARRAY_RESULTS, 1005, 0, &evaluation);
+                app->MsgToXId(XID_ARRAY_MEASUREMENT, XID_ARRAY_RESULTS, 1005, 0, &evaluation);
+            }
+        }
+    }
     return true;
+}
+
+// ------------------------------------------------------------ pixel size
+
+DlgImagePixelSize::DlgImagePixelSize(SV::Window* parent)
+    : SV::ModalDialog(parent, SV::ResId(RES_ID)), m_text(this, SV::ResId(1)),
+      m_label(this, SV::ResId(2)), m_field(this, SV::ResId(1)), m_unit(this, SV::ResId(3)),
+      m_ok(this, SV::ResId(1)), m_cancel(this, SV::ResId(1))
+{
+    FreeResource();
+    if (parent) GdiUtil::CenterOnParent(*this);
+}
+
+DlgImagePixelSize::~DlgImagePixelSize() = default;
+
+double DlgImagePixelSize::GetMillimetres() const
+{
+    // Tenths of a micrometre.
+    return double(m_field.SV::NumericFormatter::GetValue()) / 10000.0;
 }
 
 void LoadArrayTemplateCommand::ShowPlacementPanels()
@@ -210,11 +244,13 @@ std::unique_ptr<GridTemplateData> ImportGenePixArrayListCommand::LoadTemplate()
     GenePixArrayListReader reader;
     std::unique_ptr<GridTemplateData> data = reader.ReadTemplate(m_fileName);
     m_diameters = reader.GetBlockDiameters();
+    m_lastDiameter = data ? data->GetSpotDiameter() : 0;
     return data;
 }
 
 SV::String ImportGenePixArrayListCommand::MixedDiametersText(const SV::String& fileName,
-                                                             const std::vector<double>& diameters)
+                                                             const std::vector<double>& diameters,
+                                                             double last)
 {
     if (diameters.size() < 2) return SV::String();
     const auto um = [](double d) { return std::to_string(int64_t(d)) + " \xB5m"; };
@@ -228,7 +264,7 @@ SV::String ImportGenePixArrayListCommand::MixedDiametersText(const SV::String& f
                        "\" have spots of different diameters: " + list + ".\n";
     text += "The slide's Diameter, Dia. max and Dia. min (Settings > Alignment) follow the last "
             "block's " +
-            um(diameters.back()) +
+            um(last) +
             " for every spot: set them there to the spots you measure, or evaluate the blocks "
             "of one diameter at a time.";
     return SV::String(text.c_str());
@@ -238,11 +274,33 @@ bool ImportGenePixArrayListCommand::DoAction()
 {
     {
         const std::unique_ptr<GridTemplateData> data = LoadTemplate();
-        if (!data || !PlaceTemplate(*data)) return false;
+        if (!data) return false;
+        // The list's micrometres need the image's pixel size.
+        XData& evaluation = GetData();
+        auto* master = dynamic_cast<OutputView*>(evaluation.GetDocData(evaluation.GetMasterId()));
+        double pixelSize = 0;
+        const bool placeable = master && GetGridDocData(&evaluation) &&
+                               evaluation.GetDocWindow(evaluation.GetMasterId());
+        if (placeable && !(master->GetOutput().GetPixelSize() > 0)) {
+            std::unique_ptr<DlgImagePixelSize> dialog;
+            {
+                ArrayDialogResources resources;
+                if (!resources.IsValid()) return false;
+                dialog = std::make_unique<DlgImagePixelSize>(SV::Application::GetAppWindow());
+            }
+            if (dialog->Execute() != SV::RET_OK) return false;
+            pixelSize = dialog->GetMillimetres();
+        }
+        // The list brings the slides' normalisation (a trimmed data range)
+        // unless the user chose one.
+        const GridDocData* table = GetGridDocData(&GetData());
+        if (table && table->IsNormalisationChosen())
+            data->SetNormalisationParameter(table->GetArrayData().GetNormalisationParameter());
+        if (!PlaceTemplate(*data, pixelSize)) return false;
     }
     GenePixArrayListReader names;
     (void)names.ImportNames(m_fileName, GetData());
-    const SV::String mixed = MixedDiametersText(m_fileName, m_diameters);
+    const SV::String mixed = MixedDiametersText(m_fileName, m_diameters, m_lastDiameter);
     if (mixed.Len() > 0) {
         SV::InfoBox box(SV::Application::GetAppWindow(), SV::WB_OK, mixed);
         box.SetText(SV::String("GAL-File Template Import"));

@@ -43,6 +43,10 @@
 #include "array/grid/grid_field.h"
 #include "base/persist/xerror.h"
 #include "framework/data/x_command.h"
+#include "platform/sv/button.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/field.h"
+#include "platform/sv/fixed_text.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
@@ -74,10 +78,38 @@ protected:
     // The template editor started on the master window's output, linked to
     // the array part's overlay handler; false without the array part, the
     // master part or the master window.
-    bool PlaceTemplate(GridTemplateData& data);
+    // With a pixel size (millimetres), the placement takes it as the
+    // image's, as if typed into Image Res.
+    bool PlaceTemplate(GridTemplateData& data, double pixelSize = 0);
     // The definition control opened unless it or the measurement control
     // (which show the placement's fields) is shown.
     static void ShowPlacementPanels();
+};
+
+// Asks for the pixel size of an image that has none (micrometres, one
+// decimal, 1.0 to 1000.0).
+class DlgImagePixelSize : public SV::ModalDialog
+{
+public:
+    enum : uint16_t
+    {
+        RES_ID = 266
+    };
+
+    explicit DlgImagePixelSize(SV::Window* parent);
+    ~DlgImagePixelSize() override;
+
+    // The pixel size given, in millimetres.
+    double GetMillimetres() const;
+    SV::NumericField& GetField() { return m_field; }
+
+private:
+    SV::FixedText m_text;
+    SV::FixedText m_label;
+    SV::NumericField m_field;
+    SV::FixedText m_unit;
+    SV::OKButton m_ok;
+    SV::CancelButton m_cancel;
 };
 
 class ImportGenePixArrayListCommand : public LoadArrayTemplateCommand
@@ -90,6 +122,8 @@ public:
 
     // The template read and placed, then the names read into the placed
     // template; true when the placement started (whatever the names did).
+    // An image without a pixel size is asked for one first (Cancel
+    // imports nothing).
     bool DoAction() override;
     std::unique_ptr<GridTemplateData> LoadTemplate() override;
 
@@ -97,13 +131,15 @@ public:
     // The blocks' spot diameters of the last template read, each once.
     const std::vector<double>& GetBlockDiameters() const { return m_diameters; }
     // What the user is told of a list whose blocks' spots differ in
-    // diameter (the last block's sets the slide's); empty for one diameter.
+    // diameter (the last block's, given, sets the slide's); empty for one
+    // diameter.
     static SV::String MixedDiametersText(const SV::String& fileName,
-                                         const std::vector<double>& diameters);
+                                         const std::vector<double>& diameters, double last);
 
 private:
     SV::String m_fileName;
     std::vector<double> m_diameters;
+    double m_lastDiameter = 0;
 };
 
 // A group of block fields standing in one regular raster, and the field

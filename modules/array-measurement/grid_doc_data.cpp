@@ -185,6 +185,7 @@ void GridDocData::AddOverlayClients(ImgOverlayManager& manager)
 void GridDocData::InitData(XData& data, INITDATA_ACCESS access)
 {
     TableDocData::InitData(data, access);
+    if (access == INITDATA_LOADED || access == INITDATA_IMPORTED) m_normalisationChosen = true;
     if (access != INITDATA_NEW) return;
     BackgroundParameter background = m_grid.GetBackgroundParameter();
     BackgroundParameter::BkgByLocalParameter local = background.GetBkgByLocalParameter();
@@ -986,9 +987,15 @@ void SlideResultsDocData::LinkToItself()
 
 void SlideResultsDocData::UpdateChanges(uint32_t add)
 {
-    if ((GetChanges() | add) & CHG_OVERLAY) FollowGridPitch();
-    if ((GetChanges() | add) & 0x70) LinkToItself();
+    const uint32_t changes = GetChanges() | add;
+    if (changes & CHG_OVERLAY) FollowGridPitch();
+    if (changes & 0x70) LinkToItself();
     GridDocData::UpdateChanges(add);
+    // A new normalisation (chosen, or a template's) renames the ratios.
+    if (changes & CHG_DATA)
+        if (const auto* iface =
+                dynamic_cast<const SlideResultsReportInterface*>(GetResultsInterface()))
+            iface->RefreshRatioHeaders();
 }
 
 namespace {

@@ -155,6 +155,11 @@ public:
 
     GridData& GetArrayData() { return m_grid; }
     const GridData& GetArrayData() const { return m_grid; }
+    // The evaluation's normalisation is the user's: chosen in the panel,
+    // or the one a loaded evaluation was evaluated with. An imported list
+    // keeps it instead of bringing its own.
+    bool IsNormalisationChosen() const { return m_normalisationChosen; }
+    void SetNormalisationChosen() { m_normalisationChosen = true; }
     GridArray& GetCompareData() { return m_compare; }
     const GridArray& GetCompareData() const { return m_compare; }
 
@@ -266,6 +271,7 @@ private:
     // ShowSpotsOnce's spots, and whether they stand for the next update.
     std::vector<const GridDot*> m_shownSpots;
     bool m_showSpots = false;
+    bool m_normalisationChosen = false;
     uint64_t m_textRevision = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "image/raw/gray_scale_raw_data.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
+#include "modules/array-measurement/norm_definition_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -677,7 +678,29 @@ void SlideResultsReportInterface::InitColumnUnits(ReportColumns& columns) const
                                     common.GetMaxActivity(), 0.0));
         InitSlideColumnsUnit(columns, common.GetActivityUnit());
     }
+    (void)InitRatioHeaders(columns);
     ColumnsChanged();
+}
+
+bool SlideResultsReportInterface::InitRatioHeaders(ReportColumns& columns) const
+{
+    const SV::String method = NormalisationMethodText(m_grid.GetNormalisationParameter());
+    bool changed = false;
+    for (const auto& [id, title] : {std::pair<unsigned short, const char*>{57, "Ratio"},
+                                    std::pair<unsigned short, const char*>{59, "Log Ratio"}}) {
+        XColumn* column = columns.ColumnById(id);
+        if (!column) continue;
+        const SV::String name = SV::String(title) + " (" + method + ")";
+        if (column->GetName() == name) continue;
+        column->SetName(name);
+        changed = true;
+    }
+    return changed;
+}
+
+void SlideResultsReportInterface::RefreshRatioHeaders() const
+{
+    if (InitRatioHeaders(m_table.GetColumns())) ColumnsChanged();
 }
 
 // ---------------------------------------------------------------- compare

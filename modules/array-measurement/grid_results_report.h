@@ -170,7 +170,13 @@ public:
     // Not for the ratio columns.
     bool GetCellNumber(const XColumn& column, const RowData& row, double& number) const override;
     void InitColumns(ReportColumns& columns) const override;
+    // The units from the image and the ratio columns' headers.
     void InitColumnUnits(ReportColumns& columns) const override;
+    // "Ratio" and "Log Ratio" name the normalisation whose values they
+    // compare ("Ratio (Data Range)"); true when a header changed.
+    bool InitRatioHeaders(ReportColumns& columns) const;
+    // The same on the table's columns, the table redrawn when one changed.
+    void RefreshRatioHeaders() const;
 
     // The cut-off of a channel (empty without a channel record).
     RatioCutOff GetCutOff(short channel) const;

@@ -18,7 +18,9 @@
 #include "platform/sv/tool_box.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -69,6 +71,50 @@ bool HasBothLevels(const GridData& grid)
 }
 
 } // namespace
+
+SV::String NormalisationMethodText(const NormalisationParameter& parameter)
+{
+    static const char* const methods[] = {"No Normalisation", "Reference Dots", "Data Range",
+                                          "VIVA-Zed"};
+    const short method = parameter.GetMethod();
+    return SV::String(methods[method >= 1 && method <= 3 ? method : 0]);
+}
+
+SV::String NormalisationText(const NormalisationParameter& parameter)
+{
+    static const char* const signals[] = {"Integral",     "Mean",     "Median",
+                                          "Integral-Bkg", "Mean-Bkg", "Median-Bkg"};
+    const short signal = parameter.GetElemental();
+    std::string text = signals[signal >= 1 && signal <= 5 ? signal : 0];
+    text += ", " + NormalisationMethodText(parameter).StdString();
+    const auto percent = [](double share) {
+        char out[32];
+        // A no-break space keeps the number on the line of its sign.
+        std::snprintf(out, sizeof out, "%.4g\xA0%%", std::clamp(share, 0.0, 1.0) * 100);
+        return std::string(out);
+    };
+    switch (parameter.GetMethod()) {
+    case NormalisationParameter::METHOD_REFERENCE_DOTS: {
+        const SV::String statistic =
+            TextOfStatistic(parameter.GetReferenceDotsParameter().GetCalcMode());
+        if (!statistic.IsEmpty()) text += ", " + statistic.StdString();
+        static const char* const areas[] = {kEntire, kFields, kBlocks};
+        const short range = parameter.GetRange();
+        text += std::string(", ") + areas[range >= 1 && range <= 2 ? range : 0];
+        break;
+    }
+    case NormalisationParameter::METHOD_DATA_RANGE: {
+        const NormalisationParameter::DataRangeParameter range = parameter.GetDataRangeParameter();
+        text += range.GetCalcMode() == 0 ? ", Arithmetic Mean" : ", Geometric Mean";
+        text += ", upper " + percent(range.GetUpperLevel()) + " and lower " +
+                percent(range.GetLowerLevel()) + " left out";
+        break;
+    }
+    default:
+        break;
+    }
+    return SV::String(text.c_str());
+}
 
 short StatisticOfText(const SV::String& text)
 {

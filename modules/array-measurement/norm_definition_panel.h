@@ -57,6 +57,14 @@ public:
 short StatisticOfText(const SV::String& text);
 SV::String TextOfStatistic(short statistic);
 
+// The method as the method list names it ("No Normalisation" for one it
+// does not know), and the whole normalisation as the panel sets it: the
+// signal, the method, its statistic and, for a data range, the shares left
+// out ("Mean-Bkg, Data Range, Arithmetic Mean, upper 10 % and lower 10 %
+// left out", each number and its sign joined by a no-break space).
+SV::String NormalisationMethodText(const NormalisationParameter& parameter);
+SV::String NormalisationText(const NormalisationParameter& parameter);
+
 class PanelNormalisation : public ArrCtlPanelWindow
 {
 public:

@@ -1,5 +1,7 @@
 #include "modules/array-measurement/ratio_comparison_panel.h"
 
+#include "modules/array-measurement/norm_definition_panel.h"
+
 #include "array/grid/grid_data.h"
 #include "array/grid/ratio_parameter.h"
 #include "framework/data/x_data.h"
@@ -9,6 +11,7 @@
 #include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/filter_rating_panel.h"
 #include "modules/array-measurement/grid_doc_data.h"
+#include "modules/array-measurement/norm_definition_panel.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 
@@ -53,6 +56,8 @@ PanelSlideRatioParameter::PanelSlideRatioParameter(XControl& control)
     m_minExpression = Controls().Add<NumericField2>(2);
     (void)Controls().Add<SV::FixedText>(7);
     m_maxRatio = Controls().Add<NumericField2>(3);
+    (void)Controls().Add<SV::FixedText>(8);
+    m_normalisation = Controls().Add<SV::FixedText>(9);
     Controls().EndRecord();
     m_master->ChangeSelectHdl(LINK(this, PanelSlideRatioParameter, MasterHdl));
     m_method->ChangeSelectHdl(LINK(this, PanelSlideRatioParameter, CutOffMethodHdl));
@@ -108,17 +113,19 @@ void PanelSlideRatioParameter::UpdatePanel()
     const GridDocData* table = GetTable();
     const bool on = table != nullptr;
     Enable(on);
-    for (SV::Window* w : {static_cast<SV::Window*>(m_method), static_cast<SV::Window*>(m_cutOff),
-                          static_cast<SV::Window*>(m_unit),
-                          static_cast<SV::Window*>(m_minExpression),
-                          static_cast<SV::Window*>(m_maxRatio)})
+    for (SV::Window* w :
+         {static_cast<SV::Window*>(m_method), static_cast<SV::Window*>(m_cutOff),
+          static_cast<SV::Window*>(m_unit), static_cast<SV::Window*>(m_minExpression),
+          static_cast<SV::Window*>(m_maxRatio)})
         w->Enable(on);
     if (!on) {
         m_method->SelectEntryPos(CUT_OFF_THRESHOLD);
+        m_normalisation->SetText(SV::String());
         m_filling = false;
         return;
     }
     const GridData& grid = table->GetArrayData();
+    m_normalisation->SetText(NormalisationText(grid.GetNormalisationParameter()));
     for (short c = 0; c < grid.GetChannels(); ++c)
         (void)m_master->InsertEntry(PanelFields::ChannelName(grid, c));
     const RatioParameter& ratio = grid.GetRatioParameter();

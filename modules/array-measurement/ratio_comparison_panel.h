@@ -2,7 +2,8 @@
 // The "Ratio Comparison" settings page of the slide definition control:
 // the master channel every other channel is compared with, how ratios of
 // weak spots are cut off (an absolute threshold, a multiple of the
-// background deviation or of the background) and the ratio bounds. Each
+// background deviation or of the background), the ratio bounds and which
+// normalisation the compared values carry (read only). Each
 // change is one undoable command; the result table then computes its ratio
 // columns anew.
 //
@@ -60,6 +61,9 @@ public:
     SV::FixedText* GetCutOffUnit() const { return m_unit; }
     NumericField2* GetMinExpressionField() const { return m_minExpression; }
     NumericField2* GetMaxRatioField() const { return m_maxRatio; }
+    // The normalisation whose values the ratios compare, as the
+    // normalisation page sets it.
+    SV::FixedText* GetNormalisationText() const { return m_normalisation; }
 
 private:
     // The cut-off field's decimals, range and unit for the method.
@@ -72,5 +76,6 @@ private:
     SV::FixedText* m_unit = nullptr;
     NumericField2* m_minExpression = nullptr;
     NumericField2* m_maxRatio = nullptr;
+    SV::FixedText* m_normalisation = nullptr;
     bool m_filling = false;
 };

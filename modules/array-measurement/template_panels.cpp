@@ -617,7 +617,13 @@ void PanelEditTemplate::ActivateData(XData* data)
 
 int32_t PanelEditTemplate::ChangeHdl(TemplatePositionInfo* info)
 {
-    if (auto* placement = dynamic_cast<GridTemplateEditor*>(GetEditor()))
-        (void)placement->SetData(info);
+    auto* placement = dynamic_cast<GridTemplateEditor*>(GetEditor());
+    if (!placement || !info) return 1;
+    (void)placement->SetData(info);
+    // The fields show what the editor made of the change (a new resolution
+    // moves the template and rescales its spots), so that the next change
+    // starts from the placement as it is.
+    if (const auto* placed = static_cast<const TemplatePositionInfo*>(placement->GetData()))
+        *info = *placed;
     return 1;
 }

@@ -483,6 +483,14 @@ bool AuditTrailFile::ReadHeader()
     return true;
 }
 
+XERROR AuditTrailFile::ForEachEntry(const std::function<void(const AuditTrailEntry&)>& visit)
+{
+    if (m_handle < 0) return XERR_READ;
+    const XERROR e = Walk(nullptr, nullptr, visit);
+    (void)SeekOK(m_handle, m_currentEntry.GetNextEntry());
+    return e;
+}
+
 int32_t AuditTrailFile::CountWholeEntries(const SV::String& name, bool* cut)
 {
     if (cut) *cut = false;

@@ -379,6 +379,10 @@ public:
     // The trail digest (64 lower-case hexadecimal digits), or an empty
     // text when the trail cannot be read to its end entry.
     SV::String ComputeDigest();
+    // Hands every entry from the first to the last, in one read of the
+    // file, to visit (the entry's number is its own); the walk's error (9
+    // a damaged trail). The current entry stays as it is.
+    XERROR ForEachEntry(const std::function<void(const AuditTrailEntry&)>& visit);
     // The digest of the entries 1 ... count as they are stored: SHA-256 of
     // the file's bytes from the first entry to the end of entry `count`,
     // every field, length and offset included (64 lower-case hexadecimal

@@ -94,6 +94,7 @@ bool GlpDoc::InitGlp(const Study* study)
     const short level = GetUserLevel();
     if (level <= 0 || !study) return false;
     m_glpFile = study->GetGlpFile();
+    m_studyId = study->GetUniqueId();
     SettingsFiles(m_glpFile, study->GetUniqueId(), m_settingsPath, m_nameTablePath,
                   m_parameterPath);
     // A fresh configuration folder gets the installation's files.
@@ -125,9 +126,10 @@ bool GlpDoc::SettingsStand(bool applied)
     const GlpSettingsSeal::State state = seal.Check();
     if (state == GlpSettingsSeal::SEAL_OK) return true;
     // Settings never sealed, without GxP support, where no GxP evaluation
-    // was kept: a fresh or an older installation.
+    // of the study was kept: a study never under GxP here (the version
+    // book, shared by the studies, names each evaluation's study).
     if (state == GlpSettingsSeal::SEAL_NONE && !applied &&
-        GlpVersionBook(m_settingsPath).Check() == GlpVersionBook::BOOK_NONE)
+        !GlpVersionBook(m_settingsPath).MayKeep(m_studyId))
         return true;
     const SV::String text = "The GxP settings\n" + m_settingsPath + "\n" +
                             GlpSettingsSeal::StateText(state) +
@@ -152,16 +154,24 @@ bool GlpDoc::SettingsStand(bool applied)
 XERROR GlpDoc::WriteSettings()
 {
     if (!m_settings) return XERR_NOTPROCESSED;
-    XERROR e = XERR_NONE;
-    {
-        // Through a file beside it: a failed write leaves the old settings.
-        XLoader writer(m_settingsPath.GetStr(), XLOAD_SAVE, nullptr, nullptr, nullptr,
-                       XLOADER_TEMPFILE);
-        e = writer.GetLastError();
+    // The settings through the loader into the file given.
+    const auto write = [this](const SV::String& file, unsigned int flags) {
+        XLoader writer(file.GetStr(), XLOAD_SAVE, nullptr, nullptr, nullptr, flags);
+        XERROR e = writer.GetLastError();
         if (e == XERR_NONE) e = writer.Write(m_settings.get());
         const XERROR closed = XERROR(writer.Close());
-        if (e == XERR_NONE) e = closed;
-    }
+        return e == XERR_NONE ? closed : e;
+    };
+    // The administrator writes the settings and their seal as one pair;
+    // anyone else through a file beside them: a failed write leaves the old
+    // settings.
+    SV::String login;
+    const MessageSigner* registrar = SigningKeys::GetRegistrarSigner(&login);
+    const XERROR e = registrar
+                         ? GlpSettingsSeal(m_settingsPath)
+                               .WritePair(registrar, login,
+                                          [&](const SV::String& file) { return write(file, 0); })
+                         : write(m_settingsPath, XLOADER_TEMPFILE);
     if (e != XERR_NONE) {
         const SV::String text = SV::String("Writing GLP Settings failed.\r\n") +
                                 "\r\nAccess to file\r\n" + m_settingsPath + "\r\nis denied.";
@@ -170,13 +180,9 @@ XERROR GlpDoc::WriteSettings()
     }
     // Read and written by every account of a folder that carries a group.
     (void)Win::ShareAsFolder(m_settingsPath.GetStr());
-    // The administrator seals the settings; where GxP evaluations are to be
-    // kept for the first time, the administrator also starts the version
-    // book.
-    SV::String login;
-    if (const MessageSigner* registrar = SigningKeys::GetRegistrarSigner(&login)) {
-        const GlpSettingsSeal seal(m_settingsPath);
-        if (!seal.Write(registrar, login)) XErrorMessage(XERR_WRITE, seal.GetFile().GetStr());
+    // Where GxP evaluations are to be kept for the first time, the
+    // administrator also starts the version book.
+    if (registrar) {
         const GlpVersionBook book(m_settingsPath);
         if (book.Check() == GlpVersionBook::BOOK_NONE) (void)book.Start(registrar, login);
     } else if (SigningKeys::GetRegistry()) {

@@ -99,6 +99,8 @@ public:
 
     const SV::String& GetGlpFile() const { return m_glpFile; }
     const SV::String& GetSettingsPath() const { return m_settingsPath; }
+    // The unique id of the study the document serves (0 before InitGlp).
+    uint16_t GetStudyId() const { return m_studyId; }
     const SV::String& GetNameTablePath() const { return m_nameTablePath; }
     const SV::String& GetParameterPath() const { return m_parameterPath; }
     const AuditTrailExportInfo& GetExportInfo() const { return m_exportInfo; }
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<GlpInfo> m_settings;
     SV::String m_glpFile;
     SV::String m_settingsPath;
+    uint16_t m_studyId = 0;
     SV::String m_nameTablePath;
     SV::String m_parameterPath;
 };

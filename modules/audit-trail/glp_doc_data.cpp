@@ -13,7 +13,10 @@
 #include "platform/sv/dir_entry.h"
 #include "platform/win/path.h"
 
+#include <cctype>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 using namespace GlpDocLocal;
 
@@ -69,8 +72,40 @@ SmartLoadableFromLibrary<ImageFileAccess> ImageAccessOf(XData* data)
 }
 
 // A new name for a working trail in the user's temporary folder.
+bool TakeUpWorkingTrails(const SV::String& folder, int* hold)
+{
+    if (hold) *hold = -1;
+    if (folder.IsEmpty()) return false;
+    SV::DirEntry entry(folder);
+    entry += SV::DirEntry(SV::String(WORKING_TRAILS_LOCK));
+    const SV::String lock = entry.GetFull();
+    const int alone =
+        openFile(lock, XFILE_READ | XFILE_WRITE | XFILE_CREATE | XFILE_DENYREAD | XFILE_DENYWRITE);
+    if (alone >= 0) {
+        std::error_code error;
+        for (const auto& file :
+             std::filesystem::directory_iterator(Win::SystemPath(folder.GetStr()), error)) {
+            std::string name = file.path().filename().string();
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (name.size() > 9 && name.rfind("trail", 0) == 0 &&
+                name.compare(name.size() - 4, 4, ".vl~") == 0)
+                (void)killFile(SV::String(Win::FromSystemPath(file.path().string())));
+        }
+        (void)closeFile(alone);
+    }
+    const int shared = openFile(lock, XFILE_READ | XFILE_DENYWRITE);
+    if (hold) *hold = shared;
+    return alone >= 0;
+}
+
 SV::String NewWorkingName()
 {
+    // Held for the rest of the session (never closed: a module loaded
+    // again must not find itself alone).
+    static bool held = false;
+    if (!held) (void)TakeUpWorkingTrails(SV::System::GetTempFolder(), nullptr);
+    held = true;
     return SV::DirEntry(SV::String("trail*.vl~")).TempName().GetFull();
 }
 

@@ -97,9 +97,10 @@
 // (and that it lacks its saves' signatures, where the known one had
 // them), and stays read only until the user confirms to work with it (with
 // a reason, which the trail records). Opening it does not change the book.
-// Where a registry is, a book that is missing, changed or not confirmed
-// by an administrator leaves the evaluations read only until an
-// administrator confirms it anew.
+// Where a registry is, a book that is missing, changed, not confirmed by
+// an administrator or written by an earlier version (without seal and key)
+// leaves the evaluations read only until an administrator confirms it
+// anew; without a registry an earlier version's book is taken up at once.
 //
 // This system writes a digest into tag 2 only of files it signs and of
 // autosave copies: an evaluation holding a digest without a signature is
@@ -282,6 +283,12 @@ private:
     // The version as opened (m_link) against the book: an older one is
     // marked, any other recorded.
     void CompareWithBook(const SV::String& file);
+    // Of the signed entries the book keeps of a version, the index of the
+    // last one the working trail holds with its signature (-1: none), and
+    // the saves after it as a message names them ("It lacks the save of
+    // <date> (entry <n>) signed by <name> (<login>)."; empty for none).
+    int32_t HeldSaves(const GlpVersion& known);
+    SV::String MissingSavesText(const GlpVersion& known, int32_t held);
     // A book that cannot vouch for the evaluation: at opening the warning
     // (an administrator is asked to confirm the book), later the refusal;
     // true abandons the command.
@@ -367,9 +374,12 @@ private:
     {
         SV::String openedDate;
         SV::String knownDate;
+        SV::String missing; // the saves it lacks, as the warning names them
     };
     std::unique_ptr<Older> m_older;
     bool m_warned = false;
-    // The last save names no content (saved before saves named it).
+    // The last save names no content (saved before saves named it); the
+    // trail holds signed saves.
     bool m_unbound = false;
+    bool m_signedSaves = false;
 };

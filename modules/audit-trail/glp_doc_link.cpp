@@ -176,6 +176,7 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
         }
     }
     m_identity = chain.identity;
+    m_signedSaves = chain.chained;
     m_older.reset();
     m_warned = false;
     m_bookProblem = SV::String();

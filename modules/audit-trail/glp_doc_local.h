@@ -36,8 +36,18 @@ SV::String WithExtension(const SV::String& path, const char* extension);
 bool InTempFolder(const SV::String& file);
 // The image file access of the evaluation's image, held for the caller.
 SmartLoadableFromLibrary<ImageFileAccess> ImageAccessOf(XData* data);
-// A new name for a working trail in the user's temporary folder.
+// A new name for a working trail in the user's temporary folder; the
+// session's first takes up the working trails there.
 SV::String NewWorkingName();
+// Every session of the user that works on trails holds the lock file
+// "vexa-trails.lck" in the temporary folder, shared, while it runs; a
+// session that finds nobody holding it deletes the working trails
+// ("trail*.vl~") that sessions killed before left there, for a working
+// trail lives only as long as its session. Whether it was alone (and
+// deleted them); `hold` receives the handle it holds the lock with now
+// (-1: none), which stays open for the session unless the caller closes it.
+constexpr const char* WORKING_TRAILS_LOCK = "vexa-trails.lck";
+bool TakeUpWorkingTrails(const SV::String& folder, int* hold);
 SV::String MasterTableText();
 // Saves write tag 2 as this system wrote it before the entries digest
 // (GlpDocData::SetEarlierLinkForTests).

@@ -19,7 +19,9 @@
 //      (CheckBook).
 #include "modules/audit-trail/glp_doc_data.h"
 
+#include "base/time_stamp.h"
 #include "base/time_util.h"
+#include "base/time_zone.h"
 #include "framework/app/x_app.h"
 #include "framework/files/signing_keys.h"
 #include "framework/files/x_file_commands.h"
@@ -148,7 +150,19 @@ SV::String GlpDocData::DescribeRefusal(XERROR error, const SV::String& path, con
         if (link.hasEntries && link.count > whole)
             text +=
                 ", of the " + SV::String(int(link.count)) + " the evaluation's last save covers";
-        return text + ": the later entries are missing.";
+        text += ": the later entries are missing.";
+        // The saves the version book knows after them.
+        GlpVersion known;
+        if (!m_fileIdentity.IsEmpty() &&
+            GlpVersionBook(VersionBookFile()).Find(m_fileIdentity, known)) {
+            int32_t held = -1;
+            while (held + 1 < int32_t(known.saves.size()) &&
+                   known.saves[size_t(held + 1)].number <= whole)
+                ++held;
+            const SV::String missing = MissingSavesText(known, held);
+            if (!missing.IsEmpty()) text += " " + missing;
+        }
+        return text;
     }
     if (error != XERR_INTEGRITY) return SV::String();
     // Changed since it was saved: the save that no longer verifies.
@@ -201,17 +215,28 @@ bool GlpDocData::CurrentVersion(const Link& link, GlpVersion& out)
     if (!link.hasEntries)
         while (covered > 1 && (m_trail.GetEntryFlagsOf(covered) & AuditTrailEntry::FLAG_NO_DIGEST))
             --covered;
-    const XERROR moved = m_trail.GoToEntry(covered);
-    if (moved != XERR_NONE && moved != XERR_NOTPROCESSED) return false;
-    const AuditTrailEntry entry = m_trail.GetCurrentEntry();
-    (void)m_trail.GoToEntry(1);
+    out = GlpVersion();
+    const XERROR walked = m_trail.ForEachEntry([&](const AuditTrailEntry& e) {
+        const int32_t n = e.GetEntryNumber();
+        if (e.IsSigned())
+            out.saves.push_back(
+                {n, e.GetUtcMoment(), GlpVersion::MarkOf(e.GetChainSignature()), e.GetSigner()});
+        if (n == covered) {
+            out.moment = e.GetUtcMoment();
+            out.date = TimeUtil::ConvertToLongDateISO8601TimeString(e.GetTimeStamp());
+        }
+    });
+    if (walked != XERR_NONE) return false;
+    if (out.saves.size() > GlpVersion::SAVES_KEPT)
+        out.saves.erase(out.saves.begin(), out.saves.end() - GlpVersion::SAVES_KEPT);
     out.stamp = link.stamp;
     out.digest = link.hasEntries ? link.entriesDigest : link.digest;
     out.count = covered;
-    out.moment = entry.GetUtcMoment();
     out.entries = total;
-    out.date = TimeUtil::ConvertToLongDateISO8601TimeString(entry.GetTimeStamp());
-    return true;
+    out.tail = m_trail.ComputeEntriesDigest(total);
+    out.first = m_trail.ComputeEntriesDigest(1);
+    if (auto* doc = dynamic_cast<GlpDoc*>(GetExtension())) out.study = doc->GetStudyId();
+    return !out.tail.IsEmpty() && !out.first.IsEmpty();
 }
 
 void GlpDocData::RecordVersion(const SV::String& file, const Link& link)
@@ -226,17 +251,130 @@ SV::String GlpDocData::BookKey(const SV::String& file) const
     return m_identity.IsEmpty() ? GlpVersionBook::KeyOf(file) : m_identity;
 }
 
+namespace {
+
+// The moment (hundredths of a second since 1970 UTC) as a time stamp in
+// UTC.
+TimeStamp UtcStampOf(int64_t moment)
+{
+    int64_t days = moment / 8640000, rest = moment % 8640000;
+    if (rest < 0) {
+        rest += 8640000;
+        --days;
+    }
+    // The civil date of the days since 1970-01-01 (proleptic Gregorian).
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (m <= 2);
+    const int64_t time =
+        rest / 360000 * 1000000 + rest / 6000 % 60 * 10000 + rest / 100 % 60 * 100 + rest % 100;
+    return TimeStamp(SV::Date(int32_t(y * 10000 + m * 100 + d)), SV::Time(int32_t(time)),
+                     TimeZone(TimeZone::CODE_UTC));
+}
+
+// The user of a login as the registration names them, else the login.
+SV::String UserNameOf(const SV::String& login)
+{
+    if (login == SV::String(SigningKeys::INSTALLATION)) return SV::String("the installation's key");
+    if (const SigningKeys::Registry* registry = SigningKeys::GetRegistry()) {
+        const SigningKeys::CertifiedUser user = registry->Lookup(login);
+        if (user.certified && !user.fullName.IsEmpty()) return user.fullName + " (" + login + ")";
+    }
+    if (const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner())
+        if (user->login == login && !user->fullName.IsEmpty())
+            return user->fullName + " (" + login + ")";
+    return login;
+}
+
+} // namespace
+
+int32_t GlpDocData::HeldSaves(const GlpVersion& known)
+{
+    // The saves are held in order: the last one held with its signature.
+    int32_t held = -1;
+    for (size_t i = 0; i < known.saves.size(); ++i) {
+        const GlpVersion::Save& save = known.saves[i];
+        if (save.number > m_trail.GetEntryCount()) break;
+        const XERROR moved = m_trail.GoToEntry(save.number);
+        const AuditTrailEntry& e = m_trail.GetCurrentEntry();
+        if ((moved != XERR_NONE && moved != XERR_NOTPROCESSED) || !e.IsSigned() ||
+            !(GlpVersion::MarkOf(e.GetChainSignature()) == save.mark))
+            break;
+        held = int32_t(i);
+    }
+    (void)m_trail.GoToEntry(1);
+    return held;
+}
+
+SV::String GlpDocData::MissingSavesText(const GlpVersion& known, int32_t held)
+{
+    SV::String list;
+    size_t missing = 0;
+    for (size_t i = size_t(held + 1); i < known.saves.size(); ++i) {
+        const GlpVersion::Save& save = known.saves[i];
+        list += SV::String(missing++ ? ", of " : "of ") +
+                TimeUtil::ConvertToLongDateISO8601TimeString(UtcStampOf(save.moment)) + " (entry " +
+                SV::String(int(save.number)) + ")" +
+                (save.signer == SV::String(SigningKeys::INSTALLATION) ? " signed with "
+                                                                      : " signed by ") +
+                UserNameOf(save.signer);
+    }
+    if (missing == 0) return SV::String();
+    return SV::String(missing == 1 ? "It lacks the save " : "It lacks the saves ") + list + ".";
+}
+
 void GlpDocData::CompareWithBook(const SV::String& file)
 {
     const GlpVersionBook book(VersionBookFile());
     GlpVersion opened, known;
     if (!book.IsValid() || !CurrentVersion(m_link, opened)) return;
-    const SV::String key = BookKey(file);
-    const bool found = book.Find(key, known);
-    if (found && opened.IsOlderThan(known))
-        m_older.reset(new Older{opened.date, known.date});
-    else if (!found || opened.Supersedes(known))
+    // An earlier version's book, where no registration asks an
+    // administrator to confirm it: taken up, sealed anew.
+    if (!SigningKeys::GetRegistry() && book.Check() == GlpVersionBook::BOOK_OLDER)
+        (void)book.Start(nullptr, SV::String());
+    SV::String key = BookKey(file);
+    bool found = false, unsigned_ = false;
+    // A trail without signed saves may be one whose signatures were taken
+    // away: the book knows the evaluation by its first entry.
+    if (m_identity.IsEmpty() && !m_signedSaves && book.FindByFirst(opened.first, known, key)) {
+        found = unsigned_ = true;
+        m_identity = key;
+    }
+    if (!found) found = book.Find(key, known);
+    if (!found) {
         (void)book.Record(key, opened);
+        return;
+    }
+    // The version opened must hold every entry of the one known, byte for
+    // byte (for a line of an earlier book: the entries its save covered).
+    const int32_t total = m_trail.GetEntryCount();
+    bool extends = false;
+    if (known.HasTail())
+        extends =
+            total >= known.entries &&
+            (total == known.entries ? opened.tail : m_trail.ComputeEntriesDigest(known.entries)) ==
+                known.tail;
+    else
+        extends = (total >= known.count && total >= known.entries &&
+                   m_trail.ComputeEntriesDigest(known.count) == known.digest) ||
+                  (!m_link.hasEntries && opened.digest == known.digest &&
+                   opened.count == known.count && total >= known.entries);
+    if (extends && !unsigned_) {
+        // Newer (or the line of an earlier book): the book follows it.
+        if (total > known.entries || !known.HasTail()) (void)book.Record(key, opened);
+        return;
+    }
+    SV::String missing = MissingSavesText(known, HeldSaves(known));
+    if (unsigned_)
+        missing += SV::String(missing.IsEmpty() ? "" : " ") +
+                   "Its saves are not signed, while those of the version known here are.";
+    m_older.reset(new Older{opened.date, known.date, missing});
 }
 
 bool GlpDocData::CheckBook(AuditTrailInfo& info, SV::Window* parent)
@@ -334,13 +472,14 @@ bool GlpDocData::CheckOlderVersion(AuditTrailInfo& info, SV::Window* parent)
     if (!m_older) return false;
     if (opening || !m_warned) {
         m_warned = true;
-        SV::WarningBox(window, SV::WB_OK,
-                       "The evaluation\n" + data->GetFullName() +
-                           "\nis an older version than the one last saved or opened "
-                           "here.\n\nThis version: " +
-                           m_older->openedDate + "\nLatest version: " + m_older->knownDate +
-                           "\n\nIt is open for reading only until you confirm that you "
-                           "work with this older version.")
+        SV::WarningBox(
+            window, SV::WB_OK,
+            "The evaluation\n" + data->GetFullName() +
+                "\nis an older version than the one last saved or opened here.\n\nThis version: " +
+                m_older->openedDate + "\nLatest version: " + m_older->knownDate +
+                (m_older->missing.IsEmpty() ? SV::String() : "\n\n" + m_older->missing) +
+                "\n\nIt is open for reading only until you confirm that you "
+                "work with this older version.")
             .Execute();
         if (opening) return false;
     }

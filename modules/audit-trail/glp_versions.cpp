@@ -9,6 +9,7 @@
 #include "platform/win/group_folder.h"
 #include "platform/win/path.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -221,18 +222,51 @@ XERROR GlpReplaceFile(const SV::String& file, const std::string& text, const SV:
     return XERR_NONE;
 }
 
+namespace {
+
+bool IsHex(const std::string& text)
+{
+    for (const char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+} // namespace
+
+SV::String GlpVersion::MarkOf(const SV::String& chainSignature)
+{
+    return SV::String(VexaCrypto::Sha256Hex(chainSignature.StdString()).substr(0, 32));
+}
+
 SV::String GlpVersion::Format() const
 {
     std::string text = std::to_string(stamp) + ';' + digest.StdString() + ';' +
                        std::to_string(count) + ';' + std::to_string(moment) + ';' +
-                       std::to_string(entries) + ';' + date.StdString();
-    return SV::String(text);
+                       std::to_string(entries) + ';';
+    if (HasTail()) {
+        text += tail.StdString() + ';' + first.StdString() + ';' + std::to_string(study) + ';';
+        const size_t from = saves.size() > SAVES_KEPT ? saves.size() - SAVES_KEPT : 0;
+        for (size_t i = from; i < saves.size(); ++i) {
+            const Save& v = saves[i];
+            if (i > from) text += ' ';
+            text += std::to_string(v.number) + ',' + std::to_string(v.moment) + ',' +
+                    v.mark.StdString() + ',' + VexaCrypto::ToHex(v.signer.GetStr(), v.signer.Len());
+        }
+        text += ';';
+    }
+    return SV::String(text + date.StdString());
 }
 
 bool GlpVersion::Parse(const SV::String& text)
 {
-    const std::vector<std::string> parts = Split(text.StdString(), ';', 6);
-    if (parts.size() != 6) return false;
+    // A line of this version has ten fields; one of an earlier book six,
+    // whose date may hold anything.
+    std::vector<std::string> parts = Split(text.StdString(), ';', 10);
+    const bool full = parts.size() == 10 && parts[5].size() == 64 && IsHex(parts[5]) &&
+                      IsHex(parts[6]) && !parts[7].empty() &&
+                      parts[7].find_first_not_of("0123456789") == std::string::npos;
+    if (!full) parts = Split(text.StdString(), ';', 6);
+    if (parts.size() < 6) return false;
     long long s = 0, c = 0, m = 0, e = 0;
     if (!ToNumber(parts[0], s) || !ToNumber(parts[2], c) || !ToNumber(parts[3], m) ||
         !ToNumber(parts[4], e))
@@ -242,20 +276,30 @@ bool GlpVersion::Parse(const SV::String& text)
     count = int32_t(c);
     moment = m;
     entries = int32_t(e);
-    date = SV::String(parts[5]);
+    tail = first = SV::String();
+    study = 0;
+    saves.clear();
+    if (!full) {
+        date = SV::String(parts[5]);
+        return true;
+    }
+    tail = SV::String(parts[5]);
+    first = SV::String(parts[6]);
+    study = uint16_t(std::strtoul(parts[7].c_str(), nullptr, 10));
+    size_t from = 0;
+    const std::string& list = parts[8];
+    while (from < list.size()) {
+        size_t end = list.find(' ', from);
+        if (end == std::string::npos) end = list.size();
+        const std::vector<std::string> f = Split(list.substr(from, end - from), ',', 4);
+        long long number = 0, at = 0;
+        if (f.size() != 4 || !ToNumber(f[0], number) || !ToNumber(f[1], at) || !IsHex(f[3]))
+            return false;
+        saves.push_back({int32_t(number), at, SV::String(f[2]), SV::String(Unhex(f[3]))});
+        from = end + 1;
+    }
+    date = SV::String(parts[9]);
     return true;
-}
-
-bool GlpVersion::IsOlderThan(const GlpVersion& known) const
-{
-    if (moment != known.moment) return moment < known.moment;
-    return !(digest == known.digest) || count != known.count || entries < known.entries;
-}
-
-bool GlpVersion::Supersedes(const GlpVersion& known) const
-{
-    if (moment != known.moment) return moment > known.moment;
-    return digest == known.digest && count == known.count && entries > known.entries;
 }
 
 GlpVersionBook::GlpVersionBook(const SV::String& settingsFile)
@@ -291,6 +335,12 @@ GlpVersionBook::State LoadBook(const SV::String& file, const SV::String& keyFile
     const bool book = Exists(file), hasKey = Exists(keyFile);
     if (!book && !hasKey) return GlpVersionBook::BOOK_NONE;
     std::string keyText, text, mac;
+    // An earlier version wrote the book without seal or key.
+    if (book && !hasKey && ReadShared(file, text) && !SplitBook(text, body, mac) &&
+        text.find("\n[Seal]") == std::string::npos && text.rfind("[Seal]", 0) != 0) {
+        body = text;
+        return GlpVersionBook::BOOK_OLDER;
+    }
     if (!hasKey || !Win::IsSharedFileTrusted(keyFile.GetStr()) || !ReadShared(keyFile, keyText) ||
         !BookKey::Parse(keyText, key))
         return book ? GlpVersionBook::BOOK_CHANGED : GlpVersionBook::BOOK_MISSING;
@@ -327,6 +377,8 @@ SV::String GlpVersionBook::StateText(State state)
         return "has been changed outside the program";
     case BOOK_UNCONFIRMED:
         return "is not confirmed by an administrator";
+    case BOOK_OLDER:
+        return "was written by an earlier version of the program, which did not seal it";
     default:
         return SV::String();
     }
@@ -340,6 +392,39 @@ bool GlpVersionBook::Find(const SV::String& key, GlpVersion& out) const
     const std::map<std::string, std::string> versions = Versions(body);
     const auto it = versions.find(key.StdString());
     return it != versions.end() && out.Parse(SV::String(it->second));
+}
+
+bool GlpVersionBook::FindByFirst(const SV::String& first, GlpVersion& out, SV::String& key) const
+{
+    BookKey bookKey;
+    std::string body;
+    if (first.IsEmpty() || !IsValid() || LoadBook(m_file, GetKeyFile(), bookKey, body) != BOOK_OK)
+        return false;
+    bool found = false;
+    for (const auto& [name, value] : Versions(body)) {
+        GlpVersion v;
+        if (!v.Parse(SV::String(value)) || !(v.first == first) || v.saves.empty()) continue;
+        if (found && v.moment <= out.moment) continue;
+        out = v;
+        key = SV::String(name);
+        found = true;
+    }
+    return found;
+}
+
+bool GlpVersionBook::MayKeep(uint16_t study) const
+{
+    BookKey bookKey;
+    std::string body;
+    if (!IsValid()) return false;
+    const State state = LoadBook(m_file, GetKeyFile(), bookKey, body);
+    if (state == BOOK_NONE) return false;
+    if (state != BOOK_OK && state != BOOK_OLDER) return true;
+    for (const auto& [name, value] : Versions(body)) {
+        GlpVersion v;
+        if (!v.Parse(SV::String(value)) || v.study == 0 || v.study == study) return true;
+    }
+    return false;
 }
 
 bool GlpVersionBook::Record(const SV::String& key, const GlpVersion& version) const
@@ -385,14 +470,15 @@ namespace {
 
 const char SETTINGS_SEAL[] = "VEXA GxP settings";
 
-// The sealed lines of the settings file as it is now (its name and the
-// SHA-256 of its bytes, empty for a file that cannot be read).
-std::string SealedLines(const SV::String& settings, const std::string& login,
-                        const std::string& moment)
+// The sealed lines of a settings file: its name and the SHA-256 of the
+// bytes of `bytes` (the file itself, or the one it is about to become;
+// empty for a file that cannot be read).
+std::string SealedLines(const SV::String& settings, const SV::String& bytes,
+                        const std::string& login, const std::string& moment)
 {
-    std::string bytes;
+    std::string read;
     const std::string digest =
-        ReadShared(settings, bytes) ? VexaCrypto::Sha256Hex(bytes) : std::string();
+        ReadShared(bytes, read) ? VexaCrypto::Sha256Hex(read) : std::string();
     return std::string(SETTINGS_SEAL) + "\n" + SV::DirEntry(settings).GetName().StdString() + "\n" +
            digest + "\n" + login + "\n" + moment;
 }
@@ -400,33 +486,82 @@ std::string SealedLines(const SV::String& settings, const std::string& login,
 } // namespace
 
 GlpSettingsSeal::GlpSettingsSeal(const SV::String& settingsFile)
-    : m_settings(settingsFile), m_file(settingsFile + ".seal")
+    : m_settings(settingsFile), m_file(settingsFile + ".seal"), m_staged(settingsFile + ".seal+")
 {
+}
+
+bool GlpSettingsSeal::Fits(const std::string& text) const
+{
+    // The five sealed lines, then the signature.
+    const std::vector<std::string> lines = Split(text, '\n', 7);
+    if (lines.size() < 6) return false;
+    const std::string sealed = SealedLines(m_settings, m_settings, lines[3], lines[4]);
+    std::string given = lines[0];
+    for (size_t i = 1; i < 5; ++i)
+        given += "\n" + lines[i];
+    return given == sealed && VerifiesWithRegistry(sealed, lines[5]);
 }
 
 GlpSettingsSeal::State GlpSettingsSeal::Check() const
 {
     if (!SigningKeys::GetRegistry()) return SEAL_OK;
-    std::string text;
-    if (!Exists(m_file)) return SEAL_NONE;
-    if (!ReadShared(m_file, text)) return SEAL_CHANGED;
-    // The five sealed lines, then the signature.
-    const std::vector<std::string> lines = Split(text, '\n', 7);
-    if (lines.size() < 6) return SEAL_CHANGED;
-    const std::string sealed = SealedLines(m_settings, lines[3], lines[4]);
-    std::string given = lines[0];
-    for (size_t i = 1; i < 5; ++i)
-        given += "\n" + lines[i];
-    return given == sealed && VerifiesWithRegistry(sealed, lines[5]) ? SEAL_OK : SEAL_CHANGED;
+    std::string text, staged;
+    const bool sealed = Exists(m_file) && ReadShared(m_file, text) && Fits(text);
+    // A staged seal that fits nothing was left by a write cut before the
+    // settings took their name (or is being written now): it is ignored.
+    if (!sealed && Exists(m_staged)) {
+        if (ReadShared(m_staged, staged) && Fits(staged)) {
+            // Cut after the settings took their name: the pair is finished.
+            if (Win::ReplaceFileA(m_file.GetStr(), m_staged.GetStr(), nullptr, 0, nullptr, nullptr))
+                (void)Win::ShareAsFolder(m_file.GetStr());
+            return SEAL_OK;
+        }
+    }
+    if (sealed) return SEAL_OK;
+    return Exists(m_file) ? SEAL_CHANGED : SEAL_NONE;
+}
+
+std::string GlpSettingsSeal::SealText(const MessageSigner& registrar, const SV::String& login,
+                                      const SV::String& bytes) const
+{
+    const std::string sealed = SealedLines(m_settings, bytes, login.StdString(),
+                                           std::to_string(int64_t(std::time(nullptr))));
+    const std::string signature = RegistrarSignature(registrar, sealed);
+    return signature.empty() ? std::string() : sealed + "\n" + signature + "\n";
 }
 
 bool GlpSettingsSeal::Write(const MessageSigner* registrar, const SV::String& login) const
 {
     if (!registrar || !Exists(m_settings)) return false;
-    const std::string sealed =
-        SealedLines(m_settings, login.StdString(), std::to_string(int64_t(std::time(nullptr))));
-    const std::string signature = RegistrarSignature(*registrar, sealed);
-    return !signature.empty() && WriteShared(m_file, sealed + "\n" + signature + "\n");
+    const std::string text = SealText(*registrar, login, m_settings);
+    return !text.empty() && WriteShared(m_file, text);
+}
+
+XERROR GlpSettingsSeal::WritePair(const MessageSigner* registrar, const SV::String& login,
+                                  const std::function<XERROR(const SV::String& file)>& write) const
+{
+    if (!registrar) return XERR_NOTPROCESSED;
+    const SV::String beside = tempFileName(m_settings);
+    if (beside.IsEmpty()) return XERR_OPEN;
+    XERROR e = write(beside);
+    std::string text;
+    if (e == XERR_NONE) {
+        text = SealText(*registrar, login, beside);
+        if (text.empty() || !WriteShared(m_staged, text)) e = XERR_WRITE;
+    }
+    if (e == XERR_NONE &&
+        !Win::ReplaceFileA(m_settings.GetStr(), beside.GetStr(), nullptr, 0, nullptr, nullptr))
+        e = XERR_WRITE;
+    if (e != XERR_NONE) {
+        (void)killFile(beside);
+        (void)killFile(m_staged);
+        return e;
+    }
+    (void)Win::ShareAsFolder(m_settings.GetStr());
+    if (!Win::ReplaceFileA(m_file.GetStr(), m_staged.GetStr(), nullptr, 0, nullptr, nullptr))
+        return XERR_WRITE;
+    (void)Win::ShareAsFolder(m_file.GetStr());
+    return XERR_NONE;
 }
 
 SV::String GlpSettingsSeal::StateText(State state)

@@ -208,6 +208,10 @@ public:
                               short channel, PeakIndex bandIndex, const Peak& band,
                               const SV::Font& font, int32_t height, bool vertical,
                               const SV::T_RECTANGLE<int32_t>& visible);
+    // The band label font (and its raw height) made smaller where the
+    // labels would not fit beside their lanes (lane_overlays.cpp).
+    static void FitBandLabels(XOutput& output, LaneDocData& data, const RegionLabelFormat& format,
+                              int channel, SV::Font& font, int32_t& height);
 
     // --- renumbering (lane_renumber.cpp) ------------------------------------
     void CreateRenumberEditor(unsigned short mode, XData* data);

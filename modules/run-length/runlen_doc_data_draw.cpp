@@ -23,7 +23,9 @@
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/region.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -91,19 +93,60 @@ void RunlenDocData::DrawCalibrationOnImage(XOutput& output, bool keepClip)
     // Labels at the front boundary's points, as high as the label font in
     // logical units of the image.
     SV::Font font = m_fonts[0];
-    const SV::T_SIZE<int32_t> raw = output.LogicToRaw(
-        DSize(font.GetSize().Width(), font.GetSize().Height()), uint16_t(SV::MAP_POINT));
+    const double points = font.GetSize().Height();
+    const SV::T_SIZE<int32_t> raw =
+        output.LogicToRaw(DSize(font.GetSize().Width(), points), uint16_t(SV::MAP_POINT));
     SV::T_SIZE<int32_t> size(raw.Width(), raw.Height());
     const short rotation = output.GetRotation();
     if (rotation == 90 || rotation == 270) size = SV::T_SIZE<int32_t>(size.Height(), size.Width());
-    (void)font.ChangeSize(output.toDevice(size));
+    SV::T_SIZE<short> labelSize = output.toDevice(size);
+    // At the image's scale a label of 6 points is many pixels high on a
+    // small image or one shown large, and the labels of close standards
+    // lie over each other: on the screen no taller than the other labels
+    // over an image, and no taller than the least distance between two
+    // labels one below the other (or, side by side, no wider), but not
+    // below 5 points on the device.
+    std::vector<SV::T_POINT<int32_t>> at;
+    std::vector<SV::String> texts;
     for (int i = 0; i < m && front; ++i) {
         DPoint p;
         if (!front->StdPt(i, p)) continue;
-        const SV::T_POINT<int32_t> at(GeometryRounding::RoundHalfAway(p.X()),
-                                      GeometryRounding::RoundHalfAway(p.Y()));
-        output.DrawText(at, GetStdLabel(i), font, 0x21111, 0, nullptr);
+        at.emplace_back(GeometryRounding::RoundHalfAway(p.X()),
+                        GeometryRounding::RoundHalfAway(p.Y()));
+        texts.push_back(GetStdLabel(i));
     }
+    double height = std::abs(output.LabelDeviceHeight(labelSize.Height(), points));
+    if (height > 0 && at.size() > 1) {
+        SV::Font sized(font);
+        (void)sized.ChangeSize(SV::T_SIZE<short>(labelSize.Width(), short(height)));
+        const SV::Font measured = device->ChangeFont(sized);
+        double widest = 0;
+        for (const SV::String& t : texts)
+            widest = std::max(widest, double(device->GetTextWidth(t)));
+        (void)device->ChangeFont(measured);
+        double fit = height;
+        for (size_t a = 0; a < at.size(); ++a)
+            for (size_t b = a + 1; b < at.size(); ++b) {
+                const SV::T_POINT<short> pa = output.toDevice(at[a]), pb = output.toDevice(at[b]);
+                const double dx = std::abs(pa.X() - pb.X()), dy = std::abs(pa.Y() - pb.Y());
+                if (dy >= dx) {
+                    if (dy > 0) fit = std::min(fit, dy);
+                } else if (widest > 0) {
+                    fit = std::min(fit, height * dx / widest);
+                }
+            }
+        const double least =
+            device->LogicToPixel(SV::T_SIZE<short>(0, 5), SV::MapMode(SV::MAP_POINT)).Height();
+        height = std::min(height, std::max(least, std::floor(fit)));
+    }
+    labelSize = SV::T_SIZE<short>(
+        labelSize.Height() != 0
+            ? short(std::lround(labelSize.Width() * height / std::abs(labelSize.Height())))
+            : labelSize.Width(),
+        short(labelSize.Height() < 0 ? -height : height));
+    (void)font.ChangeSize(labelSize);
+    for (size_t k = 0; k < at.size(); ++k)
+        output.DrawText(at[k], texts[k], font, 0x21111, 0, nullptr);
     (void)device->ChangeClipRegion(previousClip);
     (void)device->ChangePen(previousPen);
 }

@@ -93,6 +93,11 @@ bool ClickCloseButton(Window& rWindow);
 bool DropFiles(Window& rWindow, const T_POINT<short>& rPos, const char* const* ppFiles,
                uint16_t nCount);
 
+// Empties the toolkit's cache of drawn pixmaps (style and icon pictures,
+// kept up to its limit), so that a test of the memory an action keeps
+// counts only what the program holds.
+void ClearPixmapCache();
+
 // What a user cannot read whole in a window and the controls it holds, one
 // line each: a text wider or taller than its control (fixed texts, buttons,
 // check and radio boxes, group titles), a drop-down list narrower than its

@@ -118,14 +118,14 @@ steps_2d_densitometry() {
         circle "${c%:*}" "${c#*:}" 22
     done
     keys Return
-    # The pointer, the last circle "Set as Background" (context menu),
-    # "Background", labels by "Number", "Show Region Report".
+    # The pointer, the last circle "Set as Background" from its context
+    # menu (the Integration "Background" box then shows it ticked), labels
+    # by "Number", "Show Region Report".
     at 238 34
     at 452 315
     xdotool click 3
     sleep 0.8
     at $((452 + 83)) $((315 + 192))
-    at 672 208
     at 676 448
     at 676 324
     shot 2d-regions
@@ -269,7 +269,7 @@ steps_arrays() {
     # Evaluation > Array Measurement, "Alignment & Calculation", the result
     # table.
     menu alt+a Down Down Down Down Return
-    at 825 182
+    at 825 210
     sleep 2
     at 96 33
     sleep 1
@@ -314,7 +314,7 @@ steps_slide() {
     shot arrays-slide-settings
     # Evaluation > Array Measurement, "Alignment & Calculation".
     menu alt+a Down Down Down Down Return
-    at 826 182
+    at 826 210
     sleep 5
     shot arrays-slide-aligned
     # View > Array Result Table, as large as it goes, at its last columns,

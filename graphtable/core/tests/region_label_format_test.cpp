@@ -184,4 +184,28 @@ TEST(RegionLabelFormat, IniKeys)
     std::remove(path.c_str());
 }
 
+TEST(RegionLabelFormat, AValueInOneOfItsColumns)
+{
+    // Rows 2 and 3 have no volume ("--", "not def."); every row has a count.
+    LabelFixture f;
+    const struct
+    {
+        std::vector<unsigned short> ids;
+        int32_t row;
+        bool value;
+    } cases[] = {
+        {{3}, 1, true},      {{3}, 2, false},  {{3}, 3, false}, {{3, 2}, 2, true},
+        {{99, 3}, 3, false}, {{99}, 1, false}, {{}, 1, false},  {{1, 3}, 2, true},
+    };
+    for (const auto& c : cases) {
+        RegionLabelFormat format;
+        format.SetColumnSelection(c.ids);
+        EXPECT_EQ(format.HasValueIn(c.row, f.report.GetColumns(), f.iface.get()), c.value)
+            << ::testing::PrintToString(c.ids) << ", row " << c.row;
+    }
+    RegionLabelFormat format;
+    format.SetColumnSelection({3});
+    EXPECT_FALSE(format.HasValueIn(1, f.report.GetColumns(), nullptr)) << "no interface";
+}
+
 } // namespace

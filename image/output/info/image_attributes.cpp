@@ -72,7 +72,7 @@ private:
     bool m_set;
 };
 
-short FormatFlags(const GrayScaleImage& image)
+short FormatFlags(const GrayScaleData& image)
 {
     const auto& access = image.GetFileAccess();
     return access ? access->GetFormatInfo().GetFlags() : short(0);
@@ -105,7 +105,7 @@ SV::String DarkSignalHint(const GrayScaleImage& image)
            inverted + "' under Options > Image Attributes.";
 }
 
-SV::String DarkSpotContourHint(const GrayScaleImage& image)
+SV::String DarkSpotContourHint(const GrayScaleData& image)
 {
     const SV::String why("The clicked spot is darker than its surroundings: an auto contour "
                          "encloses what is at least as bright as the clicked pixel, so around a "

@@ -18,6 +18,7 @@
 #include <vector>
 
 class AuditTrailInfo;
+class GrayScaleData;
 class GrayScaleImage;
 class XAppExtension;
 class XDocument;
@@ -52,7 +53,7 @@ SV::String DarkSignalHint(const GrayScaleImage& image);
 // outline dark spots: the image attributes' entry that reads the levels
 // inverted, or, when the format offers none, drawn regions. For a caller
 // that found the clicked pixel darker than its surroundings.
-SV::String DarkSpotContourHint(const GrayScaleImage& image);
+SV::String DarkSpotContourHint(const GrayScaleData& image);
 
 class ImageAttributesCommand : public XCommand
 {

@@ -24,6 +24,27 @@
 
 using LRect = SV::T_RECTANGLE<int32_t>;
 
+namespace {
+
+// The select handler of an image's context menu: the handler its filler
+// set first, then the document's menu commands for what that one left.
+class ContextMenuSelect : public SV::LinkHdl
+{
+public:
+    ContextMenuSelect(const SV::Link& own, XAppExtension* doc) : m_own(own), m_doc(doc) {}
+    int32_t Select(SV::Menu* menu)
+    {
+        if (m_own.IsSet() && m_own.Call(menu) != 0) return 1;
+        return m_doc ? m_doc->MenuSelectHdl(menu) : 0;
+    }
+
+private:
+    SV::Link m_own;
+    XAppExtension* m_doc;
+};
+
+} // namespace
+
 ImagePartTools::~ImagePartTools() = default;
 
 template <class Image>
@@ -229,10 +250,13 @@ template <class Image> int32_t ImageDocPart<Image>::SelectRight(XMouse* mouse)
     // Of the map's two items only the one that changes its state.
     OutputDocWindow::KeepMapItem(*shown, dynamic_cast<OutputDocWindow*>(window));
     GdiUtil::RemoveDoubleSeparators(*shown);
+    // The menu an overlay's owner filled keeps its owner's handler (the
+    // region table's "Set as Background", "Change Name" ...); what that
+    // handler leaves (0: Duplicate, Delete ...) goes to the document.
+    ContextMenuSelect select(shown->GetSelectHdl(), doc);
     if (doc) {
         shown->ChangeActivateHdl(LINK(doc, ImageFileDoc, EditActivateMenu));
-        shown->ChangeSelectHdl(
-            LINK(static_cast<XAppExtension*>(doc), XAppExtension, MenuSelectHdl));
+        shown->ChangeSelectHdl(LINK(&select, ContextMenuSelect, Select));
     }
     // At the click inside the window it came from (a channel window of a
     // tiled view).

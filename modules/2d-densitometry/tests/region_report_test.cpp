@@ -301,6 +301,46 @@ TEST_F(RegionReport, regressionThePerAreaQuantityShowsTheDigitsItsValuesNeed)
     }
 }
 
+TEST_F(RegionReport, regressionTheAreaShowsTheDigitsOnePixelsAreaNeeds)
+{
+    // An area of 0.008 cm² (80 pixels of 0.1 mm) showed "0.0": the column
+    // kept its one decimal in every unit. It has at least the decimals that
+    // the area of one pixel needs in the unit, on the screen and in the
+    // export, whether the image comes with its pixel size or gets it later;
+    // in pixels it keeps its one.
+    struct Case
+    {
+        const char* what;
+        short unit;
+        double pixelSize; // mm; 0: pixels
+        const char* shown;
+    } cases[] = {
+        {"pixels", XUNIT_PIXEL, 0, "80.0"},
+        {"cm of 0.1 mm pixels", XUNIT_CM, 0.1, "0.0080"},
+        {"mm of 50 um pixels", XUNIT_MM, 0.05, "0.200"},
+        {"mm of 1 mm pixels", XUNIT_MM, 1.0, "80.0"},
+    };
+    for (const Case& c : cases)
+        for (bool later : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (later ? ", set later" : ", with the image"));
+            const ResUnit resolution(c.unit, c.pixelSize, c.pixelSize);
+            XData* data = NewData(regiontest::RandomImage(40, 30, 5),
+                                  c.pixelSize > 0 && !later ? &resolution : nullptr);
+            RegionDocData& table = *Table(data);
+            if (later) table.SetDistanceUnit(c.unit, c.pixelSize);
+            const auto region = Box(LRect(5, 5, 14, 12), 0, 1); // 80 pixels
+            ASSERT_TRUE(table.AddRegion(region));
+            ASSERT_EQ(region->GetArea(), 80);
+            EXPECT_EQ(Cell(table, RCOL_AREA, region.get()), c.shown);
+            const XColumn* exported =
+                table.GetTableExportParameter().GetColumnList().ColumnById(RCOL_AREA);
+            ASSERT_NE(exported, nullptr);
+            EXPECT_EQ(exported->GetPrecision(),
+                      table.GetColumns().ColumnById(RCOL_AREA)->GetPrecision())
+                << "the export writes the decimals shown";
+        }
+}
+
 TEST_F(RegionReport, StandardsGroupedShowStdAndSortLastInEveryDirection)
 {
     // With standards grouped, a standard shows "std" in "Grp" and "Grp

@@ -51,6 +51,37 @@ TEST(SchematicLayout, TheMarginIsTheLabelFontsHeight)
     }
 }
 
+// Regression: field-matrix tabs far out (as a file may hold them, up to
+// 2^28 pixels) laid the diagram out through casts of doubles beyond any
+// integer and a signed overflow of the frame's corners. The layout keeps
+// every place in range: the diagram is as large as the range allows.
+TEST(SchematicLayout, TabsAtTheLimitOfCoordinatesStayInRange)
+{
+    const double far = 268435456.0; // 2^28
+    const struct
+    {
+        double position, spacing;
+    } cases[] = {{far, 0}, {-far, 0}, {0.5, far}, {0.5, -far}, {far, far}, {40000, -3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + ", " + std::to_string(c.spacing));
+        auto frame = gridtest::Fields(3, 3);
+        for (bool rows : {false, true}) {
+            FieldMatrixInfo::FieldTips tips = rows ? frame->GetRowTips() : frame->GetColTips();
+            for (int k = 0; k < tips.GetCount(); ++k)
+                tips.SetAt(k, FieldMatrixInfo::Tip(k == 1 ? c.position : tips[k].GetPosition(),
+                                                   c.spacing));
+            rows ? frame->SetRowTips(tips) : frame->SetColTips(tips);
+        }
+        auto array =
+            gridtest::OneLevel(frame, [](short, short) { return gridtest::Spotting(2, 2); });
+        XOutput output;
+        LPoint corners[4];
+        Schematic::LayoutDiagram(*array, output, corners);
+        EXPECT_GE(corners[2].X(), corners[0].X());
+        EXPECT_GE(corners[2].Y(), corners[0].Y());
+    }
+}
+
 // Dark, neutral pixels: label text in black, never a class colour, the
 // brown markers or the grey cells.
 bool IsText(const SV::Color& c)

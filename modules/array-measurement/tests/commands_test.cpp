@@ -252,8 +252,11 @@ TEST_F(Commands, AnAlignmentThatMovesNoSpotIsNoSuccess)
 TEST_F(Commands, SpotsWithoutBackgroundPixelsAreToldInTheStatusLine)
 {
     EXPECT_TRUE(ArrayCalculateAllCommand::NoBkgPixelsText(0).IsEmpty());
-    EXPECT_EQ(ArrayCalculateAllCommand::NoBkgPixelsText(1).StdString().substr(0, 34),
-              "1 spot has no background pixel (th");
+    EXPECT_EQ(ArrayCalculateAllCommand::NoBkgPixelsText(1).StdString(),
+              "1 spot has no background pixel (under other spots or off the image): its "
+              "background is not defined");
+    EXPECT_LE(ArrayCalculateAllCommand::NoBkgPixelsText(12345).Len(), 110u)
+        << "room for it in the status line";
     XData* data = SpotData();
     GridData& grid = Table(data).GetArrayData();
     BackgroundParameter p = grid.GetBackgroundParameter();

@@ -12,7 +12,11 @@
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/grid_template_data.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "image/display/multi_gray_scale_image.h"
+#include "image/lines/line_list_util.h"
+#include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_definition_control.h"
+#include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/gal_import.h"
 #include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -153,6 +158,8 @@ void Walk(const GridField& field, const std::string& path, Tree& tree)
 class GenePixImport : public ArrayTableTest
 {
 protected:
+    // The source's examples folder, with its trailing slash.
+    static std::string examples() { return VexaTest::SourceDir() + "/examples/"; }
     std::string File(const std::string& name, const std::string& text)
     {
         const std::string path = m_dir / name;
@@ -573,11 +580,12 @@ TEST_F(GenePixImport, BlocksOfDifferentSpotDiametersAreTold)
         EXPECT_EQ(plain.GetBlockDiameters(), std::vector<double>{100});
     }
     const std::string text =
-        ImportGenePixArrayListCommand::MixedDiametersText(S(mixed), {100, 150, 120}).StdString();
+        ImportGenePixArrayListCommand::MixedDiametersText(S(mixed), {100, 150, 120}, 150)
+            .StdString();
     EXPECT_NE(text.find("mixed.gal"), std::string::npos) << text;
     EXPECT_NE(text.find("100 \xB5m, 150 \xB5m and 120 \xB5m"), std::string::npos) << text;
-    EXPECT_NE(text.find("last block's 120 \xB5m"), std::string::npos) << text;
-    EXPECT_TRUE(ImportGenePixArrayListCommand::MixedDiametersText(S(one), {100}).IsEmpty());
+    EXPECT_NE(text.find("last block's 150 \xB5m"), std::string::npos) << text;
+    EXPECT_TRUE(ImportGenePixArrayListCommand::MixedDiametersText(S(one), {100}, 100).IsEmpty());
 
     // Imported: told once, after the placement started; a list of one
     // diameter says nothing.
@@ -595,10 +603,322 @@ TEST_F(GenePixImport, BlocksOfDifferentSpotDiametersAreTold)
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("100 \xB5m and 150 \xB5m"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("last block's 100 \xB5m"), std::string::npos)
+        << "the diameter the slide takes: " << messages[0];
     const auto* info = static_cast<const TemplatePositionInfo*>(editor->GetData());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetSpotRadius(), -0.5) << "no common diameter";
     editor->End(false);
+}
+
+// Regression: a normalisation chosen before the import was back at the
+// list's data range once the placement was taken. A list brings its
+// normalisation for slides (a data range leaving out 10 % at each end)
+// only where the user chose none; a loaded evaluation keeps its own.
+TEST_F(GenePixImport, AChosenNormalisationStaysThroughTheImport)
+{
+    const std::string path = m_dir / "raster.gal";
+    (void)WriteGal(path, "raster");
+    const auto imported = [&](const std::function<void(XData&)>& before) {
+        XData* data = SpotData();
+        ShowImage(data);
+        ImageOf(data)->GetOutput().SetPixelSize(0.04);
+        before(*data);
+        EXPECT_FALSE(doc->ImportDoc(*data, S(path), S("GenePix Array List")));
+        auto* editor =
+            dynamic_cast<GridTemplateEditor*>(data->GetDocWindow(XID_ARRAY_IMAGE)->GetXEditor());
+        EXPECT_NE(editor, nullptr);
+        if (editor) (void)editor->End(true);
+        return Table(data).GetArrayData().GetNormalisationParameter();
+    };
+    const NormalisationParameter list = imported([](XData&) {});
+    EXPECT_EQ(list.GetMethod(), NormalisationParameter::METHOD_DATA_RANGE) << "the list's";
+    EXPECT_EQ(list.GetDataRangeParameter().GetUpperLevel(), 0.1);
+    EXPECT_EQ(list.GetDataRangeParameter().GetLowerLevel(), 0.1);
+
+    const NormalisationParameter reference = imported([&](XData& data) {
+        NormalisationParameter p = Table(&data).GetArrayData().GetNormalisationParameter();
+        p.SetMethod(NormalisationParameter::METHOD_REFERENCE_DOTS);
+        ASSERT_TRUE(ChangeNormalisationParameterCommand(data, &Table(&data), p).Do());
+    });
+    EXPECT_EQ(reference.GetMethod(), NormalisationParameter::METHOD_REFERENCE_DOTS);
+
+    // "No Normalisation" chosen over the default: nothing to undo, but
+    // chosen all the same.
+    const NormalisationParameter none = imported([&](XData& data) {
+        const NormalisationParameter p = Table(&data).GetArrayData().GetNormalisationParameter();
+        EXPECT_FALSE(ChangeNormalisationParameterCommand(data, &Table(&data), p).Do());
+    });
+    EXPECT_EQ(none.GetMethod(), NormalisationParameter::METHOD_NONE);
+
+    const NormalisationParameter loaded =
+        imported([&](XData& data) { Table(&data).InitData(data, INITDATA_LOADED); });
+    EXPECT_EQ(loaded.GetMethod(), NormalisationParameter::METHOD_NONE) << "the evaluation's own";
+}
+
+// A slide's channels as the multi-channel image part of an evaluation.
+class SlidePart : public MultiGrayScaleImage, public XDocData
+{
+public:
+    explicit SlidePart(XData* data) : XDocData(nullptr, XID_ARRAY_MULTI_IMAGE, data) {}
+    void Registrate(XLoadList*, short, void*) override {}
+    void* GetData() override { return static_cast<MultiGrayScaleImage*>(this); }
+    bool HasData() const override { return true; }
+};
+
+// One spot as measured: position, then per channel diameter, area and
+// integral.
+using Measured = std::vector<double>;
+
+// Regression: a slide image with no stored resolution was laid at 1 µm a
+// pixel without a word, and the pixel size typed into Image Res. kept the
+// circles at the list's micrometres as pixels and set the slide's
+// diameters from them (280/280/188 pixels; after Alignment & Calculation
+// every spot some 300,000 pixels). Now the import asks for the pixel size,
+// and the pixel size given there, or typed into Image Res. afterwards,
+// gives the grid what a stored one gives: on the example slide (its two
+// channels, 10 µm pixels, and its list) the same spots, each channel's area
+// and integral those of numpy's disc at the spot.
+TEST_F(GenePixImport, ASlideWithoutResolutionMeasuresAsWithItOnceItsPixelSizeIsGiven)
+{
+    UseStudy(STUDY_MICROARRAY);
+    const std::string examples = GenePixImport::examples();
+    const std::string out = Python(R"(
+import sys, tifffile, numpy as np
+with tifffile.TiffFile(sys.argv[1]) as t:
+    for i, p in enumerate(t.pages):
+        p.asarray().astype("<u2").tofile("%s/ch%d.raw" % (sys.argv[2], i))
+        print(p.shape[1], p.shape[0])
+)",
+                                   examples + "slide-two-channel.tif " + m_dir.Path());
+    std::istringstream sizes(out);
+    int w = 0, h = 0;
+    ASSERT_TRUE(sizes >> w >> h) << out;
+    std::vector<std::string> channels;
+    for (int c = 0; c < 2; ++c) {
+        std::ifstream raw(std::string(m_dir / ("ch" + std::to_string(c) + ".raw")),
+                          std::ios::binary);
+        channels.emplace_back(std::istreambuf_iterator<char>(raw),
+                              std::istreambuf_iterator<char>());
+        ASSERT_EQ(channels.back().size(), size_t(w) * size_t(h) * 2);
+    }
+    int asked = 0;
+    std::string pixel; // what the user types into the question
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        ++asked;
+        EXPECT_EQ(d.GetText().StdString(), "Image Pixel Size");
+        auto* field = d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 1);
+        ASSERT_NE(field, nullptr);
+        field->SetText(S(pixel));
+        field->Modify();
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    });
+    auto* control =
+        new ArrayDefinitionControl(DynamicLibrary(), "dezev510test", ArrayDefinitionControl::NAME);
+    app.GetXCtlList()->Append(control);
+    (void)control->InitMenuIds(9100);
+    const std::string gal = examples + "slide-two-channel.gal";
+
+    // stored: the image's resolution; given: none, the question answered;
+    // typed: none, the question answered wrong and Image Res. typed.
+    const auto measure = [&](const char* how, double stored, const char* given, const char* typed) {
+        SCOPED_TRACE(how);
+        auto* data = new XData(&app, 1, false);
+        data->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
+        data->ApplyStudy(app.GetStudyList()->GetActiveStudy());
+        auto part = std::make_unique<SlidePart>(data);
+        for (const std::string& words : channels) {
+            SmartImageFileAccess access =
+                Image("slide" + std::to_string(++images) + ".raw", Header(w, h, 16),
+                      std::vector<uint8_t>(words.begin(), words.end()));
+            EXPECT_EQ(part->LoadChannel(access, MultiGrayScaleImage::ChannelParameter(), false),
+                      XERR_NONE);
+        }
+        if (stored > 0) part->SetViewResolution(ResUnit(XUNIT_MM, stored, stored));
+        SlidePart* image = part.get();
+        data->AddDocData(part.release(), true);
+        EXPECT_EQ(doc->CreateMissingDocData(*data), 0);
+        data->InitData(INITDATA_NEW);
+        auto* window = new ImageWindow(*data);
+        window->SetXId(XID_ARRAY_MULTI_IMAGE);
+        (void)data->SetWindow(XID_ARRAY_MULTI_IMAGE, window, true);
+        window->SetOutputSizePixel(SV::T_SIZE<short>(short(w), short(h)));
+        XOutput& output = image->GetOutput();
+        const gridtest::LRect all(0, 0, w - 1, h - 1);
+        output.SetupWorkArea(all, SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)), 1, 0);
+        output.SetFullAreas(all, all);
+        output.SetOutputDevice(window);
+        output.SetPixelSize(stored);
+        window->Show();
+        app.ActivateData(data);
+
+        asked = 0;
+        pixel = given ? given : "";
+        EXPECT_FALSE(doc->ImportDoc(*data, S(gal), S("GenePix Array List")));
+        EXPECT_EQ(asked, given ? 1 : 0) << "asked for the pixel size";
+        auto* editor = dynamic_cast<GridTemplateEditor*>(window->GetXEditor());
+        EXPECT_NE(editor, nullptr);
+        if (!editor) return std::vector<Measured>();
+        if (typed) {
+            PanelEditTemplate* edit = nullptr;
+            for (int i = 0; i < control->GetEditPanels().GetCount(); ++i)
+                if (auto* p =
+                        dynamic_cast<PanelEditTemplate*>(control->GetEditPanels().GetPanel(i)))
+                    edit = p;
+            EXPECT_TRUE(edit && edit->IsVisible());
+            if (!edit) return std::vector<Measured>();
+            // Typed as a user types, key by key.
+            SubPanelTemplate::TemplateField* res =
+                edit->GetSubPanel()->GetField(SubPanelTemplate::FIELD_IMAGE_RES);
+            app.window->ToTop();
+            EXPECT_TRUE(
+                SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
+            res->GrabFocus();
+            EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return res->HasFocus(); }, 3000));
+            res->SetSelection(SV::Selection(0, 32767));
+            EXPECT_TRUE(SV::TestSupport::TypeText(typed));
+            SV::TestSupport::ProcessEvents();
+        }
+        (void)editor->End(true);
+        GridDocData& table = Table(data);
+        EXPECT_TRUE(RunAlignmentAndCalculation(*data));
+        const GridData& grid = table.GetArrayData();
+        EXPECT_NEAR(GridData::PixelSizeInMillimetres(grid.GetResUnit()), 0.01, 1e-15);
+        const SlideAlignmentParameter& slide = grid.GetSlideAlignmentParameter();
+        EXPECT_EQ(slide.GetSpotDiameter(), 80) << "micrometres, the list's";
+        EXPECT_EQ(slide.GetMaxDiameter(), 120);
+        EXPECT_EQ(slide.GetMinDiameter(), 20);
+        std::vector<Measured> spots;
+        for (const GridDot* d : gridtest::Dots(const_cast<GridData&>(grid))) {
+            Measured m{double(d->GetPosition().X()), double(d->GetPosition().Y())};
+            for (short c = 0; c < 2; ++c) {
+                const GridDotValues& v = d->GetValues(c);
+                m.insert(m.end(), {double(v.GetDiameter()), double(v.GetArea()), v.GetIntegral()});
+            }
+            spots.push_back(m);
+        }
+        return spots;
+    };
+    const std::vector<Measured> stored = measure("stored", 0.01, nullptr, nullptr);
+    ASSERT_EQ(stored.size(), 256u);
+    const std::vector<Measured> given = measure("given", 0, "10.0", nullptr);
+    const std::vector<Measured> typed = measure("typed", 0, "20.0", "10.0");
+    EXPECT_EQ(given, stored) << "the pixel size given on import";
+    EXPECT_EQ(typed, stored) << "the pixel size typed into Image Res.";
+
+    // numpy: each channel's count and sum over the spot's circle (the
+    // runs of the circle of its diameter at its place, within the image).
+    std::ostringstream runs;
+    CircleLineListHashTable circles;
+    for (size_t k = 0; k < stored.size(); ++k)
+        for (int c = 0; c < 2; ++c) {
+            ImageLineList circle = circles.GetCircle(short(stored[k][2 + 3 * c]));
+            circle.MoveBy(int32_t(stored[k][0]), int32_t(stored[k][1]));
+            for (const ImageLineSegment& r : circle)
+                runs << k << ' ' << c << ' ' << r.GetY() << ' ' << r.GetXs() << ' ' << r.GetXe()
+                     << '\n';
+        }
+    WriteBytes(m_dir / "runs.txt", runs.str());
+    const std::string sums = Python(R"(
+import sys, numpy as np
+w, h, n = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+ch = [np.fromfile("%s/ch%d.raw" % (sys.argv[1], c), dtype="<u2").reshape(h, w).astype(float) for c in (0, 1)]
+masks = {}
+for line in open(sys.argv[1] + "/runs.txt"):
+    k, c, y, xs, xe = (int(v) for v in line.split())
+    m = masks.setdefault((k, c), np.zeros((h, w), bool))
+    if 0 <= y < h:
+        m[y, max(xs, 0):min(xe, w - 1) + 1] = True
+for k in range(n):
+    out = []
+    for c in (0, 1):
+        m = masks[(k, c)]
+        out += [int(m.sum()), repr(float(ch[c][m].sum()))]
+    print(*out)
+)",
+                                    m_dir.Path() + " " + std::to_string(w) + " " +
+                                        std::to_string(h) + " " + std::to_string(stored.size()));
+    std::istringstream rows(sums);
+    size_t k = 0;
+    double a0, s0, a1, s1;
+    while (rows >> a0 >> s0 >> a1 >> s1 && k < stored.size()) {
+        const Measured& m = stored[k++];
+        EXPECT_EQ(m[3], a0) << "area, spot " << k;
+        EXPECT_EQ(m[4], s0) << "integral, spot " << k;
+        EXPECT_EQ(m[6], a1) << "area, channel 2, spot " << k;
+        EXPECT_EQ(m[7], s1) << "integral, channel 2, spot " << k;
+        EXPECT_LE(m[3], 145) << "no larger than a disc of the largest diameter, 12 pixels";
+    }
+    EXPECT_EQ(k, stored.size()) << sums.substr(0, 200);
+    control->Terminate();
+}
+
+// Regression: a pixel size typed key by key ("7.5" over "10.0" passes 7.0)
+// rescaled the spots at every key, rounding them each time: 80 µm spots
+// became 10 pixels where 7.5 µm pixels from the start give 11. The spots
+// are scaled once from their own micrometres, and the template lies where
+// a stored pixel size puts it.
+TEST_F(GenePixImport, APixelSizeTypedKeyByKeyScalesTheSpotsOnce)
+{
+    const std::string path = examples() + "slide-two-channel.gal";
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        auto* field = d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 1);
+        ASSERT_NE(field, nullptr);
+        field->SetText(S("10.0"));
+        field->Modify();
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    });
+    auto* control =
+        new ArrayDefinitionControl(DynamicLibrary(), "dezev510test", ArrayDefinitionControl::NAME);
+    app.GetXCtlList()->Append(control);
+    (void)control->InitMenuIds(9100);
+    // The placed template: its spots' diameters and the first spot's place.
+    const auto placed = [&](double pixel, const char* typed) {
+        XData* data = SpotData();
+        ShowImage(data);
+        ImageOf(data)->GetOutput().SetPixelSize(pixel);
+        app.ActivateData(data);
+        EXPECT_FALSE(doc->ImportDoc(*data, S(path), S("GenePix Array List")));
+        auto* editor =
+            dynamic_cast<GridTemplateEditor*>(data->GetDocWindow(XID_ARRAY_IMAGE)->GetXEditor());
+        EXPECT_NE(editor, nullptr);
+        if (!editor) return std::string();
+        if (typed) {
+            PanelEditTemplate* edit = nullptr;
+            for (int i = 0; i < control->GetEditPanels().GetCount(); ++i)
+                if (auto* p =
+                        dynamic_cast<PanelEditTemplate*>(control->GetEditPanels().GetPanel(i)))
+                    edit = p;
+            EXPECT_NE(edit, nullptr);
+            if (!edit) return std::string();
+            SubPanelTemplate::TemplateField* res =
+                edit->GetSubPanel()->GetField(SubPanelTemplate::FIELD_IMAGE_RES);
+            app.window->ToTop();
+            EXPECT_TRUE(
+                SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
+            res->GrabFocus();
+            EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return res->HasFocus(); }, 3000));
+            res->SetSelection(SV::Selection(0, 32767));
+            EXPECT_TRUE(SV::TestSupport::TypeText(typed));
+            SV::TestSupport::ProcessEvents();
+            // "525.00" µm once showed as "25.00" in too narrow a field.
+            for (const std::string& finding : SV::TestSupport::FindUnreadable(*edit->GetSubPanel()))
+                ADD_FAILURE() << finding;
+        }
+        editor->GetTemplateOverlay()->TransformOverlay();
+        const std::vector<GridDot*> dots =
+            gridtest::Dots(*editor->GetTemplateOverlay()->GetArray());
+        std::ostringstream out;
+        out << dots.front()->GetPosition().X() << ',' << dots.front()->GetPosition().Y();
+        for (const GridDot* d : dots)
+            out << ' ' << d->GetDiameter();
+        (void)editor->End(false);
+        return out.str();
+    };
+    const std::string stored = placed(0.0075, nullptr);
+    EXPECT_NE(stored.find(" 11 "), std::string::npos) << "80 µm at 7.5 µm: 11 pixels";
+    EXPECT_EQ(placed(0, "7.5"), stored);
+    control->Terminate();
 }
 
 } // namespace VEXA_UNITY_ID

@@ -11,6 +11,7 @@
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_definition_control.h"
 #include "modules/array-measurement/array_measurement_control.h"
+#include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/dot_click_editors.h"
 #include "modules/array-measurement/filter_rating_panel.h"
 #include "modules/array-measurement/pick_editors.h"
@@ -323,8 +324,8 @@ TEST_F(RatingPanelTest, TheListNamesTheFivePagesAndShowsTheChosenOneAlone)
         if (const char* trial = std::getenv("VEXA_ARRAY_TRIAL_DIR"); trial && *trial) {
             SV::TestSupport::ProcessEvents();
             EXPECT_TRUE(SV::TestSupport::GrabToPng(
-                *panel, (std::string(trial) + "/rating_page" + std::to_string(entry) + ".png")
-                            .c_str()));
+                *panel,
+                (std::string(trial) + "/rating_page" + std::to_string(entry) + ".png").c_str()));
         }
     }
     EXPECT_TRUE(panel->IsEnabled());
@@ -354,20 +355,18 @@ TEST_F(RatingPanelTest, EachAutomaticControlStoresItsSettingOnceAndUndoRestoresI
          [](const QP& q) { return q.GetSaturationParameter().GetPercentage(); }, 0.124},
         {"below", PanelFilterRating::PAGE_REPETITION, [&] { Tick(*rep.below, true); },
          "Change repetition rating",
-         [](const QP& q) { return q.GetRepetitionParameter().GetApplyBelowAverage() ? 1 : 0; },
-         1},
+         [](const QP& q) { return q.GetRepetitionParameter().GetApplyBelowAverage() ? 1 : 0; }, 1},
         {"above off", PanelFilterRating::PAGE_REPETITION, [&] { Tick(*rep.above, false); },
          "Change repetition rating",
-         [](const QP& q) { return q.GetRepetitionParameter().GetApplyAboveAverage() ? 1 : 0; },
-         0},
+         [](const QP& q) { return q.GetRepetitionParameter().GetApplyAboveAverage() ? 1 : 0; }, 0},
         {"probe average", PanelFilterRating::PAGE_REPETITION, [&] { Choose(*rep.mean, 0); },
          "Change repetition rating",
          [](const QP& q) { return q.GetRepetitionParameter().GetMeanMode(); }, 0},
         {"repetition deviation 40 %", PanelFilterRating::PAGE_REPETITION,
          [&] { Type(*rep.deviation, "40"); }, "Change repetition rating",
          [](const QP& q) { return q.GetRepetitionParameter().GetRelativeError(); }, 0.4},
-        {"repetition signal 7", PanelFilterRating::PAGE_REPETITION,
-         [&] { Type(*rep.signal, "7"); }, "Change repetition rating",
+        {"repetition signal 7", PanelFilterRating::PAGE_REPETITION, [&] { Type(*rep.signal, "7"); },
+         "Change repetition rating",
          [](const QP& q) { return q.GetRepetitionParameter().GetBkgThreshold(); }, 7},
         {"homogeneity off", PanelFilterRating::PAGE_HOMOGENEITY, [&] { Tick(*dev.apply, false); },
          "Change homogeneity rating",
@@ -637,7 +636,8 @@ TEST_F(RatingPanelTest, ASpotSaturatedAt65535IsFlaggedByPixelSaturationAsNumpyCo
     WriteBytes(m_dir / "runs.txt", runs.str());
     WriteBytes(m_dir / "img.u2",
                std::string(reinterpret_cast<const char*>(values.data()), values.size() * 2));
-    const std::string out = Python(R"(
+    const std::string out =
+        Python(R"(
 import sys
 import numpy as np
 w, h, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
@@ -651,8 +651,7 @@ for line in open(folder + '/runs.txt'):
 for g in sorted(masks):
     print(int((img[masks[g]] == 65535).sum()))
 )",
-                                   std::to_string(W) + " " + std::to_string(H) + " '" +
-                                       m_dir.Path() + "'");
+               std::to_string(W) + " " + std::to_string(H) + " '" + m_dir.Path() + "'");
     std::istringstream lines(out);
     std::vector<int> saturated;
     for (int k; lines >> k;)
@@ -774,8 +773,8 @@ TEST_F(RatingPanelTest, TheSlideSettingsPageHasItsRangesAndAlwaysTheMedian)
 TEST_F(RatingPanelTest, TheDefinitionControlHostsTheSlideRatingAndRatioPages)
 {
     UseStudy(STUDY_MICROARRAY);
-    auto* control = new ArrayDefinitionControl(DynamicLibrary(), "dezev510test",
-                                               ArrayDefinitionControl::NAME);
+    auto* control =
+        new ArrayDefinitionControl(DynamicLibrary(), "dezev510test", ArrayDefinitionControl::NAME);
     app.GetXCtlList()->Append(control);
     control->Acquire(app.window);
     EXPECT_NE(dynamic_cast<PanelSlideRatingParameter*>(control->GetPage(2)), nullptr);
@@ -981,6 +980,38 @@ TEST_F(RatingPanelTest, MinExpressionStoresBothBoundsAndMaxRatioItsOwn)
     EXPECT_EQ(Table(data).GetArrayData().GetRatioParameter().GetMaxRatio(), 100.0);
 }
 
+// The page says which normalisation the ratios compare the values of, and
+// follows a new one (the ratios of a trimmed data range once read as if
+// not normalised).
+TEST_F(RatingPanelTest, TheRatioPageSaysTheNormalisationOfTheRatios)
+{
+    XData* data = SlideData();
+    auto* panel = Add(new PanelSlideRatioParameter(*host), data, ARR_PANEL_SLIDE);
+    EXPECT_EQ(panel->GetNormalisationText()->GetText().StdString(), "Mean-Bkg, No Normalisation");
+    NormalisationParameter p = Table(data).GetArrayData().GetNormalisationParameter();
+    p.SetMethod(NormalisationParameter::METHOD_DATA_RANGE);
+    auto range = p.GetDataRangeParameter();
+    range.SetUpperLevel(0.1);
+    range.SetLowerLevel(0.125);
+    p.SetDataRangeParameter(range);
+    ASSERT_TRUE(ChangeNormalisationParameterCommand(*data, &Table(data), p).Do());
+    panel->UpdatePanel();
+    EXPECT_EQ(panel->GetNormalisationText()->GetText().StdString(),
+              "Mean-Bkg, Data Range, Arithmetic Mean, upper 10\xA0% and lower 12.5\xA0% left out");
+    p.SetMethod(NormalisationParameter::METHOD_REFERENCE_DOTS);
+    p.SetElemental(0);
+    p.SetRange(2);
+    auto reference = p.GetReferenceDotsParameter();
+    reference.SetCalcMode(2);
+    p.SetReferenceDotsParameter(reference);
+    ASSERT_TRUE(ChangeNormalisationParameterCommand(*data, &Table(data), p).Do());
+    panel->UpdatePanel();
+    EXPECT_EQ(panel->GetNormalisationText()->GetText().StdString(),
+              "Integral, Reference Dots, Variance Stabilisation, Array Blocks");
+    panel->ActivateData(nullptr);
+    EXPECT_EQ(panel->GetNormalisationText()->GetText().StdString(), "");
+}
+
 TEST_F(RatingPanelTest, ThreeChannelsListThreeMastersAndTheSecondStoresIndex1)
 {
     XData* data = SlideData(3);
@@ -1087,12 +1118,11 @@ TEST_F(RatingPanelTest, SlideTrialOnTheScreen)
     const SP minAt = middle(*ratio->GetMinExpressionField());
     const SP channelAt = middle(*process->GetChannelList());
     {
-        std::ofstream(folder / "window.part")
-            << masterAt.X() << ' ' << masterAt.Y() << '\n'
-            << minAt.X() << ' ' << minAt.Y() << '\n'
-            << channelAt.X() << ' ' << channelAt.Y() << '\n'
-            << toolAt.X() << ' ' << toolAt.Y() << '\n'
-            << spotAt.X() << ' ' << spotAt.Y() << '\n';
+        std::ofstream(folder / "window.part") << masterAt.X() << ' ' << masterAt.Y() << '\n'
+                                              << minAt.X() << ' ' << minAt.Y() << '\n'
+                                              << channelAt.X() << ' ' << channelAt.Y() << '\n'
+                                              << toolAt.X() << ' ' << toolAt.Y() << '\n'
+                                              << spotAt.X() << ' ' << spotAt.Y() << '\n';
     }
     std::filesystem::rename(folder / "window.part", folder / "window.txt");
 
@@ -1112,8 +1142,8 @@ TEST_F(RatingPanelTest, SlideTrialOnTheScreen)
     EXPECT_EQ(stored().GetLowerRatio(), 0.25);
     std::ofstream(folder / "stage2.txt") << "2\n";
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return spot.GetValues(1).GetBadQualityValue() != 0; },
-                                   120000))
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return spot.GetValues(1).GetBadQualityValue() != 0; }, 120000))
         << "no spot marked bad in the second channel within two minutes";
     EXPECT_EQ(spot.GetValues(0).GetBadQualityValue(), 0) << "the first channel untouched";
     EXPECT_EQ(process->GetChannel(), 1);
@@ -1197,17 +1227,16 @@ TEST_F(RatingPanelsOnTheMembrane, TrialOnTheScreen)
     const SP codeAt = middle(*bad.code), listAt = middle(*rating->GetPageList());
     const SP minAt = middle(*ratio->GetMinExpressionField());
     {
-        std::ofstream(folder / "window.part")
-            << codeAt.X() << ' ' << codeAt.Y() << '\n'
-            << toolAt.X() << ' ' << toolAt.Y() << '\n'
-            << spotAt.X() << ' ' << spotAt.Y() << '\n'
-            << listAt.X() << ' ' << listAt.Y() << '\n'
-            << minAt.X() << ' ' << minAt.Y() << '\n';
+        std::ofstream(folder / "window.part") << codeAt.X() << ' ' << codeAt.Y() << '\n'
+                                              << toolAt.X() << ' ' << toolAt.Y() << '\n'
+                                              << spotAt.X() << ' ' << spotAt.Y() << '\n'
+                                              << listAt.X() << ' ' << listAt.Y() << '\n'
+                                              << minAt.X() << ' ' << minAt.Y() << '\n';
     }
     std::filesystem::rename(folder / "window.part", folder / "window.txt");
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return spot.GetValues(0).GetBadQualityValue() != 0; },
-                                   120000))
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return spot.GetValues(0).GetBadQualityValue() != 0; }, 120000))
         << "no spot marked bad on the screen within two minutes";
     EXPECT_EQ(spot.GetValues(0).GetBadQualityValue(), 5) << "the typed code";
     for (const GridDot* other : gridtest::Dots(table.GetArrayData()))
@@ -1218,9 +1247,9 @@ TEST_F(RatingPanelsOnTheMembrane, TrialOnTheScreen)
         if (table.GetRowDot(r) == &spot) {
             const XColumn* c = table.GetColumns().ColumnById(39);
             ASSERT_NE(c, nullptr);
-            EXPECT_EQ(c->GetCellText(table.GetRowDataAtIndex(r), table.GetReportInterface())
-                          .StdString(),
-                      "5 ")
+            EXPECT_EQ(
+                c->GetCellText(table.GetRowDataAtIndex(r), table.GetReportInterface()).StdString(),
+                "5 ")
                 << "\"Quality\"";
         }
     rating->UpdatePanel();
@@ -1231,8 +1260,7 @@ TEST_F(RatingPanelsOnTheMembrane, TrialOnTheScreen)
 
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
-            return rating->GetShownPage() ==
-                   rating->GetPage(PanelFilterRating::PAGE_SATURATION);
+            return rating->GetShownPage() == rating->GetPage(PanelFilterRating::PAGE_SATURATION);
         },
         120000))
         << "\"Pixel Saturation\" not chosen within two minutes";

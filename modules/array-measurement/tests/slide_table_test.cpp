@@ -124,6 +124,34 @@ TEST_F(SlideTable, ANewSlidesSpotDiameterComesFromTheGridsPitch)
     }
 }
 
+// Regression: the ratios of a slide carry its normalisation (a GenePix
+// list brings a trimmed data range, and ratios read 1.57 times their truth
+// on a slide whose channels differ in a third of the spots) while the
+// headers said "Ratio" alone. The headers name the normalisation and follow
+// a new one, also its undo.
+TEST_F(SlideTable, TheRatioHeadersNameTheNormalisationOfTheRatios)
+{
+    UseStudy(STUDY_MICROARRAY);
+    std::unique_ptr<GridData> grid = Grid(2, 3, 3);
+    XData* data = NewSlide(*grid);
+    GridDocData& table = Table(data);
+    const auto name = [&](unsigned short id) {
+        const XColumn* c = table.GetColumns().ColumnById(id);
+        return c ? c->GetName().StdString() : std::string("<none>");
+    };
+    EXPECT_EQ(name(57), "Ratio (No Normalisation)");
+    EXPECT_EQ(name(59), "Log Ratio (No Normalisation)");
+    NormalisationParameter p = table.GetArrayData().GetNormalisationParameter();
+    p.SetMethod(NormalisationParameter::METHOD_DATA_RANGE);
+    ASSERT_TRUE(ChangeNormalisationParameterCommand(*data, &table, p).Do());
+    EXPECT_EQ(name(57), "Ratio (Data Range)");
+    EXPECT_EQ(name(59), "Log Ratio (Data Range)");
+    EXPECT_EQ(table.GetColumns().ColumnById(57)->GetHeader().StdString(), "Ratio (Data Range)");
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(name(57), "Ratio (No Normalisation)");
+    grids.push_back(std::move(grid));
+}
+
 TEST_F(SlideTable, ChannelsRatiosAndExpressionAgainstNumpy)
 {
     UseStudy(STUDY_MICROARRAY);

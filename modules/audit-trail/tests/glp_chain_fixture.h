@@ -80,6 +80,8 @@ private:
 class GlpChain : public TrailTest
 {
 protected:
+    explicit GlpChain(const GlpStudy& study = GlpStudy::Densitometry2D()) : w({}, study) {}
+
     void SetUp() override
     {
         TrailTest::SetUp();
@@ -90,10 +92,10 @@ protected:
         // The settings sealed and the version book started by an
         // administrator.
         w.WriteStudySettings(GlpInfo::FINISH_BY_STOP | GlpInfo::GLP_APPLIED);
-        ASSERT_TRUE(GlpSettingsSeal(S(w.dir / "2d-densitometry.glp"))
+        ASSERT_TRUE(GlpSettingsSeal(S(w.settingsFile))
                         .Write(SignerOf(REGISTRATION).get(), S("Administrator")));
         w.Relink();
-        ASSERT_TRUE(GlpVersionBook(S(w.dir / "2d-densitometry.glp"))
+        ASSERT_TRUE(GlpVersionBook(S(w.settingsFile))
                         .Start(SignerOf(REGISTRATION).get(), S("Administrator")));
     }
     void TearDown() override

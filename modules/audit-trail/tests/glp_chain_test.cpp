@@ -8,11 +8,13 @@
 // are told.
 
 #include "base/persist/vexa_crypto.h"
+#include "base/progress.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/files/signing_keys.h"
 #include "modules/audit-trail/glp_versions.h"
 #include "modules/audit-trail/tests/glp_chain_fixture.h"
 #include "modules/audit-trail/trail_chain.h"
+#include "platform/win/kill_point.h"
 
 #include <gtest/gtest.h>
 
@@ -305,13 +307,13 @@ TEST_F(GlpChain, WhatHappensToTheVersionBookIsToldAndTheOlderPairOnlyRead)
     ASSERT_FALSE(w.messages.empty());
     EXPECT_NE(w.messages[0].find("Confirm the book as it is now?"), std::string::npos)
         << w.messages[0];
-    EXPECT_EQ(GlpVersionBook(S(w.dir / "2d-densitometry.glp")).Check(), GlpVersionBook::BOOK_OK);
+    EXPECT_EQ(GlpVersionBook(S(w.settingsFile)).Check(), GlpVersionBook::BOOK_OK);
     GlpWorld::Close(data);
 }
 
 TEST_F(GlpChain, TheAdministratorWhoSetsGxpFirstStartsTheVersionBook)
 {
-    const GlpVersionBook book(S(w.dir / "2d-densitometry.glp"));
+    const GlpVersionBook book(S(w.settingsFile));
     for (const char* name : {SigningKeys::VERSION_BOOK, SigningKeys::VERSION_BOOK_KEY})
         std::remove((w.dir / name).c_str());
     ASSERT_EQ(book.Check(), GlpVersionBook::BOOK_NONE);
@@ -490,7 +492,7 @@ TEST_F(GlpChain, GxpSettingsChangedOutsideTheProgramAreToldAndKeepTheTrailChecke
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, 4, "jdoe");
     WriteBytes(trail, bytes);
-    const std::string settings = w.dir / "2d-densitometry.glp", seal = settings + ".seal";
+    const std::string settings = w.settingsFile, seal = settings + ".seal";
     const std::string book = w.dir / SigningKeys::VERSION_BOOK,
                       bookKey = w.dir / SigningKeys::VERSION_BOOK_KEY;
     const std::string sealedSettings = Bytes(settings), sealBytes = Bytes(seal),
@@ -587,6 +589,42 @@ TEST_F(GlpChain, GxpSettingsChangedOutsideTheProgramAreToldAndKeepTheTrailChecke
     EXPECT_TRUE(w.messages.empty()) << w.messages[0];
     EXPECT_TRUE(w.linked);
     EXPECT_TRUE(w.doc->GetSettings()->HasFlag(GlpInfo::GLP_APPLIED));
+}
+
+TEST_F(GlpChain, AKillWhileTheSettingsAreWrittenLeavesTheOldPairOrTheNew)
+{
+    // An administrator saves changed GxP settings; the program is killed at
+    // each changing file operation in turn. Afterwards the settings are the
+    // old ones or the new ones, sealed as they are, and the next login says
+    // nothing.
+    const std::string settings = w.settingsFile;
+    const std::string before = Bytes(settings), seal = Bytes(settings + ".seal");
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 100);
+        WriteBytes(settings, before);
+        WriteBytes(settings + ".seal", seal);
+        std::remove((settings + ".seal+").c_str());
+        const int r = Win::KillPoint::RunKilledAt(n, [&] {
+            XProgress::SetFactory(nullptr);
+            SigningKeys::SetRegistrarSigner(S("Administrator"), SignerOf(REGISTRATION));
+            w.doc->GetSettings()->SetFlag(GlpInfo::FINISH_BY_SAVE, true);
+            w.doc->GetSettings()->SetModified(true);
+            if (w.doc->WriteSettings() != XERR_NONE) _exit(3);
+        });
+        ASSERT_GE(r, 0) << "the child failed otherwise";
+        EXPECT_EQ(GlpSettingsSeal(S(settings)).Check(), GlpSettingsSeal::SEAL_OK);
+        w.messages.clear();
+        w.LogIn("jdoe", "John Doe", 2);
+        EXPECT_TRUE(w.messages.empty()) << w.messages.front();
+        EXPECT_TRUE(w.linked);
+        EXPECT_EQ(w.doc->GetSettings()->HasFlag(GlpInfo::FINISH_BY_SAVE), Bytes(settings) != before)
+            << "the new settings, or the old";
+        if (r == 0) break;
+        ++killed;
+    }
+    EXPECT_GE(killed, 3);
 }
 
 } // namespace VEXA_UNITY_ID

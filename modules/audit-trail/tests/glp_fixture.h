@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,53 @@ inline std::pair<size_t, size_t> PayloadOf(const std::string& bytes, uint16_t in
                              : walk(U32At(bytes, 4), bytes.size(), false);
 }
 
+// The first entry of `tag` inside an entry of tag `inside` rewritten with
+// another payload, or taken out (`remove`), the sizes of the entries
+// around it and the header's signature offset following, as one who
+// rewrites the file would (the signature is then made anew).
+inline void ReplaceEntry(std::string& bytes, uint16_t inside, uint16_t tag,
+                         const std::string& payload, bool remove = false)
+{
+    using filestest::U16At;
+    using filestest::U32At;
+    const auto put32 = [&bytes](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    std::vector<size_t> around; // the entries holding it, outermost first
+    std::function<size_t(size_t, size_t, bool)> find = [&](size_t at, size_t end,
+                                                           bool within) -> size_t {
+        while (at + 12 <= end) {
+            const uint16_t t = U16At(bytes, at), type = U16At(bytes, at + 2);
+            const size_t size = U32At(bytes, at + 4);
+            if (type == 1 || size < 12 || at + size > end) break;
+            if (within && t == tag) return at;
+            if (type == 13 || type == 15) {
+                around.push_back(at);
+                if (const size_t found = find(at + 12, at + size, t == inside)) return found;
+                around.pop_back();
+            }
+            at += size;
+        }
+        return 0;
+    };
+    const size_t at = find(U32At(bytes, 4), bytes.size(), false);
+    ASSERT_NE(at, 0u);
+    const size_t size = U32At(bytes, at + 4);
+    const std::string entry =
+        remove ? std::string() : bytes.substr(at, 4) + std::string(8, '\0') + payload;
+    const int64_t delta = int64_t(entry.size()) - int64_t(size);
+    bytes.replace(at, size, entry);
+    if (!remove) {
+        put32(at + 4, uint32_t(entry.size()));
+        put32(at + 8, uint32_t(at + entry.size()));
+    }
+    for (const size_t outer : around)
+        put32(outer + 4, uint32_t(int64_t(U32At(bytes, outer + 4)) + delta));
+    const uint32_t signature = U32At(bytes, 8);
+    if (signature > at) put32(8, uint32_t(int64_t(signature) + delta));
+}
+
 // The payload of the trail link (tag 2 of the audit-trail block) of one
 // evaluation file put into another one's bytes, as one who rewrites the
 // file would: both hold links of one size.
@@ -127,15 +175,33 @@ inline int Gel(int x, int y)
     return (x * 37 + y * 11) % 4000 + 200;
 }
 
+// A GxP study of the program: its name, unique and family id.
+struct GlpStudy
+{
+    const char* name;
+    uint16_t id;
+    uint16_t family;
+    // The studies whose trails the lab trials attacked.
+    static GlpStudy Densitometry2D() { return {"2D Densitometry+", 5110, 5100}; }
+    static GlpStudy Evaluation1D() { return {"1D Evaluation+", 3010, 3000}; }
+    static GlpStudy Tlc1D() { return {"1D Thin Layer Chromatography", 2300, 2300}; }
+};
+inline void PrintTo(const GlpStudy& study, std::ostream* out)
+{
+    *out << study.name;
+}
+
 class GlpWorld
 {
 public:
     static constexpr uint16_t STUDY_ID = 5110;
 
     // With the signing settings of that folder (another process's), or
-    // with the test's own.
-    explicit GlpWorld(const std::string& keyFolder = {})
-        : signing(keyFolder.empty() ? keys.Path() : keyFolder)
+    // with the test's own; in that study.
+    explicit GlpWorld(const std::string& keyFolder = {},
+                      const GlpStudy& kind = GlpStudy::Densitometry2D())
+        : signing(keyFolder.empty() ? keys.Path() : keyFolder),
+          settingsFile(dir / (std::string(GlpDoc::TypeName(kind.id)) + ".glp"))
     {
         SV::TestSupport::EnsureApplication();
         XVersion::SetSoftwareOperator(S("Test Operator"), S("top"));
@@ -159,10 +225,10 @@ public:
             if (onDialog) onDialog(d);
         });
         moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
-        study = app.AddStudy("2D Densitometry+", STUDY_ID, 5100, 3101, 0x7, {});
-        study->SetLoadTag(short(STUDY_ID));
+        study = app.AddStudy(kind.name, kind.id, kind.family, 3101, 0x7, {});
+        study->SetLoadTag(short(kind.id));
         study->SetVersionLong(0x30000);
-        study->SetGlpFile(S(dir / "2d-densitometry.glp"));
+        study->SetGlpFile(S(settingsFile));
         app.GetUserInfo().userName = S("ada");
         app.GetUserInfo().fullName = S("Ada Lovelace");
         app.GetUserInfo().level = 2;
@@ -190,7 +256,7 @@ public:
         std::unique_ptr<GlpInfo> settings(CreateGlpInfo(*study));
         settings->SetFlags(flags);
         settings->SetReasonTexts(reasons);
-        XLoader writer((dir / "2d-densitometry.glp").c_str(), XLOAD_SAVE);
+        XLoader writer(settingsFile.c_str(), XLOAD_SAVE);
         EXPECT_EQ(writer.Write(settings.get()), XERR_NONE);
         EXPECT_EQ(writer.Close(), 0);
     }
@@ -302,6 +368,8 @@ public:
     VexaTest::TempFolder dir{"glp-app"};
     filestest::Folder keys;
     filestest::SigningFolder signing;
+    // The study's GxP settings file.
+    const std::string settingsFile;
     SV::DialogTestHook::Answers answers;
     std::vector<std::string> messages, dialogs, confirmations;
     std::function<void(SV::ModalDialog&)> onDialog;

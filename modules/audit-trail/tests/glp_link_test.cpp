@@ -8,6 +8,7 @@
 
 #include "base/persist/file_io.h"
 #include "base/progress.h"
+#include "modules/audit-trail/glp_doc_local.h"
 #include "modules/audit-trail/tests/glp_fixture.h"
 #include "platform/win/kill_point.h"
 #include "testing/tagged_entries.h"
@@ -252,8 +253,8 @@ TEST_F(GlpLink, ATrailOrAnEvaluationThatWasChangedIsRefused)
     const size_t text = current.find("Gamma changed");
     ASSERT_NE(text, std::string::npos);
 
-    const char* changed = "(entry 6) signed with the installation's key no longer verifies. "
-                          "Entries 5 to 6 have been changed since it was signed.";
+    // (The number of saves above varies: the entries' numbers are not told.)
+    const char* changed = ") signed with the installation's key no longer verifies. Entries ";
     struct Case
     {
         const char* what;
@@ -281,9 +282,7 @@ TEST_F(GlpLink, ATrailOrAnEvaluationThatWasChangedIsRefused)
          XERR_SIGNATURE},
         {"the trail's title", [](std::string&, std::string& t) { t[5] = 'X'; }, XERR_NONE},
         {"a cut trail", [](std::string&, std::string& t) { t.resize(t.size() / 2); },
-         XERR_INTEGRITY,
-         "It has been cut back to its first 3 entries, of the 6 the evaluation's last save "
-         "covers: the later entries are missing."},
+         XERR_INTEGRITY, "\nIt has been cut back to its first "},
         {"no trail", [](std::string&, std::string& t) { t.clear(); }, XERR_NOTFOUND},
     };
     for (const Case& c : cases) {
@@ -617,6 +616,38 @@ TEST_F(GlpLink, AnUnsignedEvaluationOfTheCurrentVersionIsReadOnly)
             << w.messages[i];
     EXPECT_EQ(Bytes(file), bytes) << "nothing was written";
     EXPECT_TRUE(w.confirmations.empty()) << "no reason was asked for";
+}
+
+TEST(GlpWorkingTrails, TheFirstSessionDeletesTheWorkingTrailsThatKilledSessionsLeft)
+{
+    // The working trails of sessions killed before lie in the temporary
+    // folder: the next session alone there deletes them, those of another
+    // session still running are not touched, and nothing else is.
+    VexaTest::TempFolder folder("glp-tmp");
+    const SV::String path = S(folder.Path());
+    int running = -1;
+    ASSERT_TRUE(GlpDocLocal::TakeUpWorkingTrails(path, &running)) << "nobody else there";
+    ASSERT_GE(running, 0);
+    const std::vector<std::string> working{"trail0a1b.vl~", "TRAILx.VL~"};
+    const std::vector<std::string> others{"vexa7c.vl~", "vexa7c.tmp", "gel.vlf", "trail.txt"};
+    for (const std::string& name : working)
+        WriteBytes(folder / name, "a working trail");
+    for (const std::string& name : others)
+        WriteBytes(folder / name, "not a working trail");
+    int second = -1;
+    EXPECT_FALSE(GlpDocLocal::TakeUpWorkingTrails(path, &second)) << "a session is running";
+    for (const std::string& name : working)
+        EXPECT_TRUE(Exists(folder / name)) << name;
+    // Both sessions end (killed, their handles gone with them).
+    ASSERT_EQ(closeFile(running), XERR_NONE);
+    ASSERT_EQ(closeFile(second), XERR_NONE);
+    int third = -1;
+    EXPECT_TRUE(GlpDocLocal::TakeUpWorkingTrails(path, &third));
+    for (const std::string& name : working)
+        EXPECT_FALSE(Exists(folder / name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(Exists(folder / name)) << name;
+    ASSERT_EQ(closeFile(third), XERR_NONE);
 }
 
 } // namespace VEXA_UNITY_ID

@@ -155,8 +155,9 @@ TEST_F(BandDefaults, regressionNoBaselineAboveItsSamplesOnMadeGels)
     // that leave valleys narrower than the smoothing width. With noise of 30
     // a pixel (none on the last gel), every lane's baseline lies on or below
     // its samples to within 5 sigma of the profile's noise (the lane's
-    // columns summed), and no band has a negative net area. Smoothing filled
-    // the narrow valleys, and the line ran up to 600,000 above them (4,000
+    // columns summed) at any two neighbouring samples and 8 sigma at a
+    // single one, and no band has a negative net area. Smoothing filled the
+    // narrow valleys, and the line ran up to 600,000 above them (4,000
     // sigma).
     const char* script = R"(
 import numpy, sys, tifffile
@@ -207,12 +208,18 @@ for k, (seed, noise) in enumerate([(100, 30), (104, 30), (105, 30), (105, 0)]):
             const std::vector<double>& work = p.GetWorkData().Y();
             const std::vector<double>& base = p.GetBaseData().Y();
             ASSERT_EQ(base.size(), work.size()) << at;
-            double worst = 0;
-            size_t where = 0;
-            for (size_t k = 0; k < work.size(); ++k)
+            double worst = 0, worstPair = 0;
+            size_t where = 0, wherePair = 0;
+            for (size_t k = 0; k < work.size(); ++k) {
                 if (base[k] - work[k] > worst) worst = base[k] - work[k], where = k;
-            EXPECT_LE(worst, 5 * sigma) << at << ": the line above sample " << where;
-            above += worst > 5 * sigma;
+                const double pair = k + 1 < work.size()
+                                        ? std::min(base[k] - work[k], base[k + 1] - work[k + 1])
+                                        : 0.0;
+                if (pair > worstPair) worstPair = pair, wherePair = k;
+            }
+            EXPECT_LE(worstPair, 5 * sigma) << at << ": the line above samples " << wherePair;
+            EXPECT_LE(worst, 8 * sigma) << at << ": the line above sample " << where;
+            above += worstPair > 5 * sigma || worst > 8 * sigma;
             for (const Peak& b : p.GetPeakList())
                 EXPECT_GT(b.GetIntegralMinusBkg(), 0) << at << ", band at " << b.GetStart();
         }

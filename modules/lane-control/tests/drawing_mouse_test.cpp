@@ -2,11 +2,13 @@
 // mouse tools, the lane search's rectangle rule, the tool menus' flags and
 // the renumbering of lanes by clicking.
 #include "gui/x_printer.h"
+#include "modules/lane-control/lane_commands.h"
 #include "modules/lane-control/lane_mouse.h"
 #include "modules/lane-control/lane_renumber.h"
 #include "modules/lane-control/tests/lane_fixture.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/virtual_device.h"
 #include "testing/run_program.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,27 @@ protected:
         data = NewLaneData(*control, WriteGel("gel.tif", d1test::StandardGel()));
         AddGelLanes(data);
     }
+    // The lanes printed into a PDF file of the name: the image 120 x 200 at
+    // ten printer pixels a pixel, from the page's corner.
+    std::string Print(const char* name)
+    {
+        const std::string pdf = dir / name;
+        SV::Printer printer{SV::String(SV::Printer::PDF_PRINTER_NAME)};
+        printer.SetPrinterResolution(600);
+        printer.SetPrintFile(SV::String(pdf.c_str()));
+        XPrinter xprinter(&printer);
+        printer.StartJob(SV::String(name));
+        printer.StartPage();
+        xprinter.SetupWorkArea(SV::T_RECTANGLE<int32_t>(0, 0, 119, 199),
+                               SV::T_RECTANGLE<short>(0, 0, 1199, 1999), 1, 0);
+        xprinter.SetFullAreas(SV::T_RECTANGLE<int32_t>(0, 0, 119, 199),
+                              SV::T_RECTANGLE<int32_t>(0, 0, 119, 199));
+        control->PrintOverlays(10, xprinter, *data);
+        control->PrintOverlays(20, xprinter, *data); // the profile window: nothing
+        printer.EndPage();
+        printer.EndJob();
+        return pdf;
+    }
     LaneControl* control = nullptr;
     XData* data = nullptr;
 };
@@ -54,22 +77,7 @@ protected:
 TEST_F(LaneDrawingTest, PrintedLanesLieWhereTheLanesAre)
 {
     if (VexaTest::FindProgram("pdftoppm").empty()) GTEST_SKIP() << "poppler-utils missing";
-    const std::string pdf = dir / "lanes.pdf";
-    SV::Printer printer{SV::String(SV::Printer::PDF_PRINTER_NAME)};
-    printer.SetPrinterResolution(600);
-    printer.SetPrintFile(SV::String(pdf.c_str()));
-    XPrinter xprinter(&printer);
-    printer.StartJob(SV::String("lanes"));
-    printer.StartPage();
-    // The image 120 x 200 at ten printer pixels a pixel, from the page's corner.
-    xprinter.SetupWorkArea(SV::T_RECTANGLE<int32_t>(0, 0, 119, 199),
-                           SV::T_RECTANGLE<short>(0, 0, 1199, 1999), 1, 0);
-    xprinter.SetFullAreas(SV::T_RECTANGLE<int32_t>(0, 0, 119, 199),
-                          SV::T_RECTANGLE<int32_t>(0, 0, 119, 199));
-    control->PrintOverlays(10, xprinter, *data);
-    control->PrintOverlays(20, xprinter, *data); // the profile window: nothing
-    printer.EndPage();
-    printer.EndJob();
+    const std::string pdf = Print("lanes.pdf");
     // Rendered at 600 dpi and reduced by ten, a pixel is one image pixel: the
     // lane borders (half width 5) lie at x 25 and 35, 55 and 65, 85 and 95.
     const VexaTest::ProgramResult r = d1test::Python(
@@ -98,6 +106,94 @@ TEST_F(LaneDrawingTest, PrintedLanesLieWhereTheLanesAre)
     }
     for (int c : columns)
         EXPECT_TRUE(c >= 23 && c <= 97) << "a line beside the lanes at x " << c;
+}
+
+// The band labels of every lane of the standard gel (three lanes 11 pixels
+// wide, 30 apart, two bands each) in the format's columns and font height.
+class BandLabelTest : public LaneDrawingTest
+{
+protected:
+    void Label(const char* columns, short height)
+    {
+        std::unique_ptr<PeakSearchCommand> bands(PeakSearchCommand::Create(*data));
+        ASSERT_TRUE(bands && bands->Do());
+        LaneDocData* lanes = Lanes(data);
+        RegionLabelFormat format = lanes->GetLabel(LaneGraphData::LABEL_IMAGE_BANDS);
+        format.SetColumnsAsString(SV::String(columns));
+        SV::Font font = format.GetFont();
+        font.ChangeSize(SV::T_SIZE<short>(0, height));
+        format.SetFont(font);
+        lanes->SetLabel(LaneGraphData::LABEL_IMAGE_BANDS, format);
+    }
+    // The raw box of lane k's band labels drawn 1:1 on a picture.
+    SV::T_RECTANGLE<int32_t> Drawn(short k)
+    {
+        SV::VirtualDevice picture;
+        EXPECT_TRUE(picture.SetOutputSizePixel(SV::T_SIZE<short>(120, 200)));
+        XOutput output(SV::T_RECTANGLE<int32_t>(0, 0, 119, 199),
+                       SV::T_RECTANGLE<short>(0, 0, 119, 199), 0);
+        output.SetOutputDevice(&picture);
+        LaneDocData* lanes = Lanes(data);
+        lanes->SetBoundsOfLabelsOnImage(SV::T_RECTANGLE<int32_t>());
+        const std::vector<short> one{k};
+        LaneControlBase::DrawImageLanes(output, lanes, 43, &one);
+        return lanes->GetBoundsOfLabelsOnImage();
+    }
+};
+
+TEST_F(BandLabelTest, regressionLabelsFitBesideTheirLanesAndInsideTheImage)
+{
+    // Labels of 20 points on an image without a pixel size are 20 pixels
+    // high: the band numbers ran over the next lane and, at the last lane,
+    // past the image. They now end before the next lane and inside the
+    // image, and stay readable (at least 5 pixels high).
+    Label("2", 200);
+    const int32_t next[] = {55, 85, 120};
+    for (short k = 0; k < 3; ++k) {
+        const SV::T_RECTANGLE<int32_t> box = Drawn(k);
+        ASSERT_FALSE(box.IsEmpty()) << "lane " << k + 1;
+        EXPECT_LT(box.Right(), next[k]) << "lane " << k + 1;
+        EXPECT_GE(box.Left(), 30 * k + 36) << "beside lane " << k + 1;
+        EXPECT_GE(box.GetHeight(), 5) << "lane " << k + 1;
+    }
+    // Printed (the image 120 x 200 at ten printer pixels a pixel), nothing
+    // of the labels lies beyond the image: pdftoppm finds no ink there.
+    if (VexaTest::FindProgram("pdftoppm").empty()) GTEST_SKIP() << "poppler-utils missing";
+    const std::string pdf = Print("labels.pdf");
+    const VexaTest::ProgramResult r = d1test::Python(
+        dir,
+        "import subprocess, sys, numpy as np\n"
+        "subprocess.run(['pdftoppm', '-r', '600', '-x', '0', '-y', '0', '-W', '2000', '-H', '2000',"
+        " '-gray', '-png', '-singlefile', sys.argv[1], sys.argv[2]], check=True)\n"
+        "from PIL import Image\n"
+        "a = np.asarray(Image.open(sys.argv[2] + '.png').convert('L')).astype(int)\n"
+        "inside = (a[:2000, :1200] < 160).sum()\n"
+        "beyond = (a[:2000, 1205:] < 160).sum()\n"
+        "print(inside, beyond)\n",
+        {pdf, dir / "page"});
+    ASSERT_TRUE(r.Succeeded()) << r;
+    std::istringstream in(r.output);
+    long inside = -1, beyond = -1;
+    in >> inside >> beyond;
+    EXPECT_GT(inside, 0) << "nothing printed";
+    EXPECT_EQ(beyond, 0) << "ink beyond the image";
+}
+
+TEST_F(BandLabelTest, regressionALabelWithoutAValueIsNotDrawn)
+{
+    // A value a band does not have reads "--" ("not def." for a run length
+    // outside the calibration, over every well): such a label says nothing
+    // about its band, and over every well it ran into the next lanes. Here
+    // the Rf values of a TLC evaluation without a plate.
+    app.SetActiveStudy(app.AddStudy("1D Thin Layer Chromatography", 2300, 2300, 2301, 0, {}));
+    data = NewLaneData(*control, WriteGel("plate.tif", d1test::StandardGel()));
+    AddGelLanes(data);
+    Label("30", 60);
+    for (short k = 0; k < 3; ++k)
+        EXPECT_TRUE(Drawn(k).IsEmpty()) << "lane " << k + 1;
+    Label("30 2", 60);
+    for (short k = 0; k < 3; ++k)
+        EXPECT_FALSE(Drawn(k).IsEmpty()) << "the band number is a value, lane " << k + 1;
 }
 
 TEST_F(LaneDrawingTest, TheOverlayBoundCoversEveryLane)

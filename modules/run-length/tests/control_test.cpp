@@ -106,6 +106,22 @@ TEST_F(Control, MethodChangeAsksOnlyWithStandardsAndListChangeIsNamedSo)
     EXPECT_EQ(Runlen(data)->GetCali().GetStdListName().StdString(), "A");
 }
 
+// The calibration drawn on a white picture of the image's size, 1:1.
+SV::Bitmap DrawnOnWhite(RunlenDocData& d)
+{
+    SV::VirtualDevice device;
+    EXPECT_TRUE(device.SetOutputSizePixel(SV::T_SIZE<short>(WIDTH, HEIGHT)));
+    device.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
+    device.ChangePen(SV::Pen(SV::Color(SV::COL_WHITE)));
+    device.DrawRect(SV::T_RECTANGLE<short>(0, 0, WIDTH - 1, HEIGHT - 1));
+    XOutput output(&device);
+    const SV::T_RECTANGLE<int32_t> raw(0, 0, WIDTH - 1, HEIGHT - 1);
+    output.SetFullAreas(raw, raw);
+    output.SetupWorkArea(raw, SV::T_RECTANGLE<short>(0, 0, WIDTH - 1, HEIGHT - 1), 1, 0);
+    d.DrawCalibrationOnImage(output, false);
+    return device.GetBitmap(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(WIDTH, HEIGHT));
+}
+
 TEST_F(Control, DrawnOnTheImageAcrossTheStandardLanes)
 {
     // Two straight marker lanes: every standard index is a line across the
@@ -119,20 +135,7 @@ TEST_F(Control, DrawnOnTheImageAcrossTheStandardLanes)
     SetLadderStandards(data, right);
     RunlenDocData* d = Runlen(data);
     ASSERT_GT(d->IsCalibrated(0), 0);
-    const auto draw = [&] {
-        SV::VirtualDevice device;
-        EXPECT_TRUE(device.SetOutputSizePixel(SV::T_SIZE<short>(WIDTH, HEIGHT)));
-        device.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
-        device.ChangePen(SV::Pen(SV::Color(SV::COL_WHITE)));
-        device.DrawRect(SV::T_RECTANGLE<short>(0, 0, WIDTH - 1, HEIGHT - 1));
-        XOutput output(&device);
-        const SV::T_RECTANGLE<int32_t> raw(0, 0, WIDTH - 1, HEIGHT - 1);
-        output.SetFullAreas(raw, raw);
-        output.SetupWorkArea(SV::T_RECTANGLE<int32_t>(0, 0, WIDTH - 1, HEIGHT - 1),
-                             SV::T_RECTANGLE<short>(0, 0, WIDTH - 1, HEIGHT - 1), 1, 0);
-        d->DrawCalibrationOnImage(output, false);
-        return device.GetBitmap(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(WIDTH, HEIGHT));
-    };
+    const auto draw = [&] { return DrawnOnWhite(*d); };
     const short row = short(std::lround(PositionOf(Ladder()[2])));
     const SV::Bitmap on = draw();
     const auto inked = [&](const SV::Bitmap& b, short x, short y) {
@@ -144,6 +147,37 @@ TEST_F(Control, DrawnOnTheImageAcrossTheStandardLanes)
     EXPECT_FALSE(inked(on, 100, short(row + 40))) << "between two standards";
     d->GetCali().ClearFlags(RUNLEN_DRAW_ON_IMAGE);
     EXPECT_FALSE(inked(draw(), 100, row));
+}
+
+TEST_F(Control, regressionTheStandardLabelsOnTheImageDoNotLieOverEachOther)
+{
+    // Labels of 20 points on an image without a pixel size are 20 pixels
+    // high, and the standards 10000 and 8000 lie 12.5 rows apart: each
+    // label ran into the next. They are now no higher than the standards'
+    // distance, so the row just below the next standard's line (above its
+    // own label's letters) stays blank beside the labels.
+    XData* data = NewGel();
+    const LaneIndex marker = AddLadder(data, 100);
+    UseEquation(data, 4);
+    SetLadderStandards(data, marker);
+    RunlenDocData* d = Runlen(data);
+    ASSERT_GT(d->IsCalibrated(0), 0);
+    d->SetFontHeight(0, 20, 2);
+    const SV::Bitmap b = DrawnOnWhite(*d);
+    const auto inkedRow = [&](short y) {
+        for (short x = 0; x < 90; ++x)
+            if (b.GetPixelColor(x, y).GetGreen() < 0x8000) return true;
+        return false;
+    };
+    bool anyLabel = false;
+    for (short y = 60; y < 80; ++y)
+        anyLabel = anyLabel || inkedRow(y);
+    EXPECT_TRUE(anyLabel) << "no label drawn";
+    for (size_t k = 0; k + 1 < 4; ++k) {
+        const short next = short(std::lround(PositionOf(Ladder()[k + 1])));
+        EXPECT_FALSE(inkedRow(short(next + 1)))
+            << "the label of " << Ladder()[k] << " reaches " << Ladder()[k + 1];
+    }
 }
 
 TEST_F(Control, DocumentMessagesRecalibrateOnlyWhenAsked)

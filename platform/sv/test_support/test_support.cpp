@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointingDevice>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -155,6 +156,11 @@ bool ProcessEventsUntil(const std::function<bool()>& rCondition, int nTimeoutMs)
 void ProcessEvents()
 {
     QApplication::processEvents();
+}
+
+void ClearPixmapCache()
+{
+    QPixmapCache::clear();
 }
 
 void MouseDown(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode, bool bDouble)
