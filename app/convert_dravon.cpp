@@ -101,7 +101,7 @@ std::vector<SV::String> TiffNames(const SV::String& chosen,
 int32_t PixelSizeSetting(const SV::String& text)
 {
     // Limited before it is narrowed: a size beyond 32 bits (which strtoll
-    // saturates) was cut to something between the limits.
+    // saturates) stays beyond the limits instead of wrapping between them.
     return int32_t(std::clamp<long long>(std::strtoll(text.GetStr(), nullptr, 10), 20, 200));
 }
 

@@ -139,7 +139,7 @@ void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const T_POINT<shor
             offset -= d;
     };
     // A sign before a digit stands at the right of its cell, against the
-    // digit it signs: at the cell's left it read "- 7.0".
+    // digit it signs ("-7.0"; at the cell's left it would read "- 7.0").
     for (uint16_t i = 0; i + 1 < n; ++i) {
         const char c = text[i];
         if ((c != '-' && c != '+') || text[i + 1] < '0' || text[i + 1] > '9') continue;

@@ -77,8 +77,8 @@ void RegistrateCoordinates(TLoadList* list, const char* label, SV::T_PAIR<int32_
 
 // Reading a whole number (a placement's index) as soon as it is met: an
 // optional sign and digits within 32 bits, else the loader's XERR_BADDATA
-// at its line and the member as it was (the number conversion took "nan",
-// "inf" and "abc" for 0 and "0.5" for 0).
+// at its line and the member as it was (the plain number conversion would
+// take "nan", "inf" and "abc" for 0, and "0.5" for 0).
 void RegistrateWholeNumber(TLoadList* list, const char* label, int32_t* member)
 {
     list->Registrate(

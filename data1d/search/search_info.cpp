@@ -172,9 +172,9 @@ XERROR PeakSearchInfo::SearchPeakAtPos(const std::vector<double>& samples,
         }
     }
     // The window only picks the band: a band found there begins no earlier
-    // than the window, so a click inside a band cut off the part of it
-    // before the window's start. The band is the one the whole profile's
-    // search gives at the found band's maximum, with its whole extent.
+    // than the window, which would cut a band clicked inside off at the
+    // window's start. The band is the one the whole profile's search gives
+    // at the found band's maximum, with its whole extent.
     PeakList all;
     (void)SearchPeaksInRange(samples, second, SV::T_RANGE<int32_t>(0, -1), all);
     const Peak* whole = nullptr;

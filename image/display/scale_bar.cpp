@@ -24,8 +24,9 @@ void ScaleBarLength(double length, int& mantissa, int& exponent)
         return;
     }
     // The leading digit and the power of ten as the decimal text shows
-    // them: a division by the power truncated 0.3 / 0.1 (2.9999999999999996)
-    // to 2. Thirteen digits hide the binary rounding of a computed length.
+    // them: a division by the power would truncate 0.3 / 0.1
+    // (2.9999999999999996) to 2. Thirteen digits hide the binary rounding
+    // of a computed length.
     char text[32];
     std::snprintf(text, sizeof text, "%.12e", length);
     int m = text[0] - '0';

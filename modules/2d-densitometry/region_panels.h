@@ -115,7 +115,6 @@ private:
     SV::PushButton* m_localChange = nullptr;
     SV::CheckBox* m_limits = nullptr;
     SV::PushButton* m_limitsChange = nullptr;
-    bool m_threeState[2] = {false, false};
 };
 
 class PnlRegionReport : public RegionPanel

@@ -71,7 +71,6 @@ SmartLoadableFromLibrary<ImageFileAccess> ImageAccessOf(XData* data)
     return image ? image->GetFileAccess() : SmartLoadableFromLibrary<ImageFileAccess>();
 }
 
-// A new name for a working trail in the user's temporary folder.
 bool TakeUpWorkingTrails(const SV::String& folder, int* hold)
 {
     if (hold) *hold = -1;
@@ -99,6 +98,7 @@ bool TakeUpWorkingTrails(const SV::String& folder, int* hold)
     return alone >= 0;
 }
 
+// A new name for a working trail in the user's temporary folder.
 SV::String NewWorkingName()
 {
     // Held for the rest of the session (never closed: a module loaded

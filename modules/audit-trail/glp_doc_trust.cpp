@@ -30,6 +30,7 @@
 #include "modules/audit-trail/glp_info.h"
 #include "modules/audit-trail/glp_versions.h"
 #include "modules/audit-trail/trail_chain.h"
+#include "platform/sv/date_time.h"
 #include "platform/sv/msgbox.h"
 
 #include <algorithm>
@@ -262,19 +263,7 @@ TimeStamp UtcStampOf(int64_t moment)
         rest += 8640000;
         --days;
     }
-    // The civil date of the days since 1970-01-01 (proleptic Gregorian).
-    const int64_t z = days + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t y = yoe + era * 400 + (m <= 2);
-    const int64_t time =
-        rest / 360000 * 1000000 + rest / 6000 % 60 * 10000 + rest / 100 % 60 * 100 + rest % 100;
-    return TimeStamp(SV::Date(int32_t(y * 10000 + m * 100 + d)), SV::Time(int32_t(time)),
+    return TimeStamp(SV::Date(1, 1, 1970) + int32_t(days), SV::Time::FromHundredths(rest),
                      TimeZone(TimeZone::CODE_UTC));
 }
 

@@ -253,7 +253,8 @@ XERROR TIFFImageAccess::readTiffDir()
         }
         f.SetPhotometric(2);
         // Colour shown as grey runs from black up, as a black-is-zero grey
-        // image does; without a palette index it showed inverted.
+        // image does: the palette index says so (without one the display
+        // palette is the inverted one).
         f.SetPaletteIndex(0);
         break;
     case PHOTOMETRIC_YCBCR:
