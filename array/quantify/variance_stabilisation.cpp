@@ -37,17 +37,22 @@ struct VsnStart
 {
     std::vector<double> x0, parscale, lower;
     std::vector<int32_t> nbd;
+
+    // n parameters at 0, unscaled and unbounded.
+    void Reset(int n)
+    {
+        x0.assign(size_t(n), 0.0);
+        parscale.assign(size_t(n), 1.0);
+        lower.assign(size_t(n), -1e100);
+        nbd.assign(size_t(n), 0);
+    }
 };
 
 // Offsets 0 and scales 1 / IQR per channel, the normalisation's own start;
 // false when a channel's values give no finite positive scale.
 bool QuartileStart(const std::vector<double>& y, uint32_t dots, int C, VsnStart& start)
 {
-    const int n = 2 * C;
-    start.x0.assign(size_t(n), 0.0);
-    start.parscale.assign(size_t(n), 1.0);
-    start.lower.assign(size_t(n), -1e100);
-    start.nbd.assign(size_t(n), 0);
+    start.Reset(2 * C);
     for (int c = 0; c < C; ++c) {
         const double probs[2] = {0.25, 0.75};
         double q[2] = {0, 0};
@@ -67,11 +72,7 @@ bool QuartileStart(const std::vector<double>& y, uint32_t dots, int C, VsnStart&
 // same place of the transform. False when a channel's mad is 0.
 bool RobustStart(const std::vector<double>& y, uint32_t dots, int C, VsnStart& start)
 {
-    const int n = 2 * C;
-    start.x0.assign(size_t(n), 0.0);
-    start.parscale.assign(size_t(n), 1.0);
-    start.lower.assign(size_t(n), -1e100);
-    start.nbd.assign(size_t(n), 0);
+    start.Reset(2 * C);
     std::vector<double> deviations(dots);
     for (int c = 0; c < C; ++c) {
         const double half = 0.5;
