@@ -102,11 +102,16 @@ struct ShownSlide : Application, VexaBench::ResultTable
 {
     ShownSlide() : ResultTable(2, true, SLIDE, true) { table.SortBy(4, 0, 1); }
     // The click editor's click on the spot: it is selected, the handler's
-    // command runs, the table takes both changes in one update.
+    // command runs, the table takes both changes in one update, told the
+    // spots whose look the click changed (the clicked one and those whose
+    // selection turned).
     void Click(GridDot& spot, uint32_t handled)
     {
         const GridEntry::Point at = spot.GetPosition();
+        const GridDocData::SpotSelection before = table.TakeSelection();
         uint32_t changes = Grid().SelectAt(3, at, GridEntry::Size(2, 2), 0) ? 0x101u : 0u;
+        std::vector<const GridDot*> looks{&spot};
+        if (table.TurnedSpots(before, looks)) table.ShowSpotsOnce(std::move(looks));
         table.UpdateChanges(changes | handled);
     }
 };

@@ -387,12 +387,17 @@ void TableDrawWindow::ScrollBy(int32_t dx, int32_t dy)
     Update();
 }
 
+bool TableDrawWindow::IsRowInView(int32_t row) const
+{
+    return row >= m_firstRow && row <= m_firstRow + m_vBar->GetVisibleSize();
+}
+
 void TableDrawWindow::ScrollTo(int32_t row, bool redraw)
 {
     if (!m_table) return;
     const int32_t v = m_vBar->GetVisibleSize();
     const int32_t M = std::max(VMaxData(), 0);
-    if (row < m_firstRow || row > m_firstRow + v) {
+    if (!IsRowInView(row)) {
         const int32_t target = std::clamp<int32_t>(row, 0, M);
         const int32_t moved = target - m_firstRow;
         m_firstRow = target;

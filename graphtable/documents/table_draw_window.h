@@ -69,6 +69,8 @@ public:
     int32_t TableKeyMove(XKey* key);
     // Brings the row into view.
     void ScrollTo(int32_t row, bool redraw);
+    // Whether ScrollTo would leave the rows where they are.
+    bool IsRowInView(int32_t row) const;
     void Save(TableWinData& state) const;
     void Restore(const TableWinData& state);
 

@@ -565,6 +565,25 @@ void GridDocData::UpdateChanges(uint32_t add)
         ReinitColumns();
     }
 
+    // The table drawn again row by row where its rows stay: only the
+    // selection or the image changes, or the marks of the spots given alone (no text
+    // of theirs that sizes a column, their places in the order kept). The
+    // rows of those spots and those whose selection turned are drawn, not
+    // the whole table.
+    TableDrawWindow* rowsWindow = nullptr;
+    if (data && data->GetDocWindow(XId()) && GetTableWindow()) {
+        const GridResultsReportInterface* iface = GetResultsInterface();
+        auto typeKept = [&] {
+            return !GetColumns().ColumnById(3) ||
+                   std::none_of(shownSpots.begin(), shownSpots.end(),
+                                [](const GridDot* dot) { return !dot || dot->MayHaveType(); });
+        };
+        if (!(m_changes & (CHG_TABLE | CHG_DATA | CHG_COLUMNS)) ||
+            (showSpots && keepRating && iface && typeKept() && iface->SpotsKeepOrder(shownSpots)))
+            rowsWindow = GetTableWindow();
+    }
+    std::vector<int32_t> drawRows;
+
     if (m_changes & CHG_SELECTION) {
         m_grid.SetFirstSelectedDot(nullptr);
         int32_t first = -1;
@@ -584,10 +603,18 @@ void GridDocData::UpdateChanges(uint32_t add)
                     first = i;
                     m_grid.SetFirstSelectedDot(dots[size_t(at - 1)]);
                 }
-                if (rows[i].IsSelected() != on) rows.Select(i, on);
+                if (rows[i].IsSelected() != on) {
+                    rows.Select(i, on);
+                    if (rowsWindow) drawRows.push_back(i);
+                }
             }
         }
-        ScrollTableTo(first);
+        // A row to be brought into view scrolls the table, which is drawn
+        // whole.
+        if (!rowsWindow || first < 0 || !rowsWindow->IsRowInView(first)) {
+            rowsWindow = nullptr;
+            ScrollTableTo(first);
+        }
     } else if (m_changes & CHG_CURRENT_DOT) {
         m_changes &= ~uint32_t(CHG_CURRENT_DOT);
         GridDot* current = nullptr;
@@ -605,7 +632,27 @@ void GridDocData::UpdateChanges(uint32_t add)
 
     if ((m_changes & CHG_TABLE) && data && data->GetDocWindow(XId())) {
         m_changes &= ~uint32_t(CHG_TABLE);
-        data->InvalidateWindow(XId());
+        if (!rowsWindow) {
+            data->InvalidateWindow(XId());
+        } else if (const GridResultsReportInterface* iface = GetResultsInterface()) {
+            // The rows of the spots given.
+            std::vector<const GridDot*> spots = shownSpots;
+            std::sort(spots.begin(), spots.end());
+            const std::vector<GridDot*>& dots = iface->GetDots();
+            const ReportRows& rows = GetRowList();
+            for (int32_t i = 0; i < rows.GetCount(); ++i) {
+                const int32_t at = rows[i].GetData().Value();
+                if (at >= 1 && size_t(at) <= dots.size() &&
+                    std::binary_search(spots.begin(), spots.end(), dots[size_t(at - 1)]))
+                    drawRows.push_back(i);
+            }
+        }
+    }
+    if (rowsWindow && !drawRows.empty()) {
+        std::sort(drawRows.begin(), drawRows.end());
+        drawRows.erase(std::unique(drawRows.begin(), drawRows.end()), drawRows.end());
+        for (const int32_t row : drawRows)
+            DrawRow(rowsWindow, row);
     }
 
     bool scrolled = false;

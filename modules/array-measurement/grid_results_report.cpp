@@ -313,29 +313,7 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
     const size_t n = rows.size();
     // The tuple of a spot (false where its number gives no order).
     auto tuple = [&](size_t spot, Item& item) {
-        const SortKey& k = m_sortKeys[spot];
-        item.number = 0.0;
-        if (id == 23 || id == 24) {
-            item.key[0] = id == 23 ? k.totalRow : k.totalCol;
-            item.key[1] = id == 23 ? k.totalCol : k.totalRow;
-            item.key[2] = item.key[3] = item.key[4] = 0;
-            return true;
-        }
-        int32_t first = 0;
-        if (numbers) {
-            // Classed by the number comparison itself: a value equal to 0 and
-            // to 1 is equal to everything ("not def.", or no number); "--"
-            // comes before even the lowest number.
-            const double x = m_sortNumbers[spot];
-            if (CellValue::CompareNumbers(x, 0.0) == 0 && CellValue::CompareNumbers(x, 1.0) == 0)
-                return false;
-            first = CellValue::CompareNumbers(x, -HUGE_VAL) < 0 ? 0 : 1;
-            item.number = first ? x : 0.0;
-        }
-        item.key[0] = first;
-        for (int s = 0; s < 4; ++s)
-            item.key[1 + s] = k.serial[s];
-        return true;
+        return Tuple(id, m_sortKeys[spot], numbers, numbers ? m_sortNumbers[spot] : 0.0, item);
     };
     // Every row's spot, once each where every spot has one row.
     bool each = n == m_sortKeys.size();
@@ -370,6 +348,7 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
     // The order given, kept for the next sort by the column the same way.
     auto remember = [&] {
         memo.id = id;
+        memo.sub = column.GetSubId();
         memo.direction = direction;
         memo.keys = std::move(bySpot);
         memo.sorted.resize(n);
@@ -429,6 +408,76 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
         return true;
     }
     return remember();
+}
+
+bool GridResultsReportInterface::Tuple(unsigned short id, const SortKey& k, bool numbers, double x,
+                                       SortItem& item)
+{
+    item.number = 0.0;
+    if (id == 23 || id == 24) {
+        item.key[0] = id == 23 ? k.totalRow : k.totalCol;
+        item.key[1] = id == 23 ? k.totalCol : k.totalRow;
+        item.key[2] = item.key[3] = item.key[4] = 0;
+        return true;
+    }
+    int32_t first = 0;
+    if (numbers) {
+        // Classed by the number comparison itself: a value equal to 0 and
+        // to 1 is equal to everything ("not def.", or no number); "--"
+        // comes before even the lowest number.
+        if (CellValue::CompareNumbers(x, 0.0) == 0 && CellValue::CompareNumbers(x, 1.0) == 0)
+            return false;
+        first = CellValue::CompareNumbers(x, -HUGE_VAL) < 0 ? 0 : 1;
+        item.number = first ? x : 0.0;
+    }
+    item.key[0] = first;
+    for (int s = 0; s < 4; ++s)
+        item.key[1 + s] = k.serial[s];
+    return true;
+}
+
+bool GridResultsReportInterface::SpotsKeepOrder(const std::vector<const GridDot*>& spots) const
+{
+    const XReport& report = m_table;
+    const XColumn* column = report.GetColumns().ColumnById(report.GetSortColumnId());
+    const short sub = report.GetSortColSubId();
+    // An unsorted table keeps its rows' order (Resort leaves it).
+    if (!column || !column->IsSortable() || sub < 0 || sub >= column->GetSubCount()) return true;
+    const ReportRows& rows = report.GetRowList();
+    const std::vector<GridDot*>& dots = GetDots();
+    const size_t n = dots.size();
+    if (n < 2 && size_t(rows.GetCount()) == n) return true;
+    const unsigned short id = column->Id();
+    const SortMemo& memo = m_sortMemo;
+    const int direction = report.GetSortDirection() < 0 ? -1 : 1;
+    // The rows stand in the order the last sort by the column gave, one
+    // row a spot.
+    if (size_t(rows.GetCount()) != n || memo.id != id || memo.sub != sub ||
+        memo.direction != direction || memo.sorted.size() != n || memo.keys.size() != n ||
+        m_sortKeys.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (rows[int32_t(i)].GetData().Value() != int32_t(memo.sorted[i]) + 1) return false;
+    // The label and the index columns order by the spots' places alone.
+    if (id == 2 || id == 23 || id == 24) return true;
+    column->SetSubId(sub);
+    for (const GridDot* spot : spots) {
+        const auto at = std::find(dots.begin(), dots.end(), spot);
+        if (at == dots.end()) return false;
+        const auto k = size_t(at - dots.begin());
+        // The spot's key as the sort forms it (BeginSort).
+        const RowData row(int32_t(k + 1));
+        double number = 0;
+        if (!GetCellNumber(*column, row, number)) {
+            CellValue cell(column->GetCellType(), 0, 0);
+            GetCellValue(*column, row, cell);
+            number = double(cell);
+        }
+        SortItem item{};
+        if (!Tuple(id, m_sortKeys[k], true, number, item) || !SameTuple(item, memo.keys[k]))
+            return false;
+    }
+    return true;
 }
 
 bool GridResultsReportInterface::SameTuple(const SortItem& a, const SortItem& b)

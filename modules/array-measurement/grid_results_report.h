@@ -53,6 +53,11 @@ public:
     // equal to every number) or a row has no spot.
     bool SortOrder(const XColumn& column, const std::vector<ReportRow>& rows, int direction,
                    std::vector<uint32_t>& order) const override;
+    // Whether the rows keep their order through a change of the given
+    // spots' marks or selection alone: the table is unsorted, or its rows
+    // stand in the order the last sort by its column gave, and each spot's
+    // key for that column is the one the sort took.
+    bool SpotsKeepOrder(const std::vector<const GridDot*>& spots) const;
     // Whether SortOrder gives orders (true); off, every sort compares rows.
     void SetOwnSortOrder(bool on) { m_ownSortOrder = on; }
     // The number of a value column's cell of the row (double of the cell
@@ -124,11 +129,16 @@ private:
         uint32_t place;
     };
     static bool SameTuple(const SortItem& a, const SortItem& b);
-    // The last order SortOrder gave: by the column and direction, every
+    // The tuple of a spot's keys: a number column's number x (numbers) and
+    // the serial indices; false where the number gives no order.
+    static bool Tuple(unsigned short id, const SortKey& k, bool numbers, double x, SortItem& item);
+
+    // The last order SortOrder gave: by the column, its channel and direction, every
     // spot's tuple by spot, and the spots in their sorted order.
     struct SortMemo
     {
         unsigned short id = 0;
+        short sub = -1;
         int direction = 0;
         std::vector<SortItem> keys;
         std::vector<uint32_t> sorted;
