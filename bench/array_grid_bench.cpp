@@ -6,12 +6,15 @@
 // rectangle and by point, and finding the dot at a point, over 40,000 dots
 // against one walk; a 40,000-dot grid of two channels written to and read
 // from an evaluation file against writing and reading its bytes plainly,
-// and a calculated grid of 60,000 spots of two channels read from and
-// written to an evaluation file, each against reading or writing as many
-// bytes plainly: every file baseline, and the loader beside it, reads a
-// file that the page cache holds (warm, as reads in a loop find it), and
-// the 60,000-spot read is also timed from the disk (cold, the file dropped
-// from the cache before each read); each prints which.
+// and a calculated grid of 60,000 spots of two channels (in the pattern
+// grid's layout and in the quantification's) read from and written to an
+// evaluation file, each against reading or writing as many bytes plainly:
+// every file baseline, and the loader beside it, reads a file that the page
+// cache holds (warm, as reads in a loop find it), and the 60,000-spot read
+// is also timed from the disk (cold, the file dropped from the cache before
+// each read); the reads take the grid's memory from a heap that kept the
+// last grid's (reused) or from the system, a page fault a page (fresh, the
+// heap trimmed after each read); each prints which.
 #include "bench/array_setups.h"
 #include "bench/bench_files.h"
 #include "bench/bench_util.h"
@@ -22,7 +25,9 @@
 #include "base/persist/load_list.h"
 
 #include <cstring>
+#include <malloc.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -188,15 +193,13 @@ using VexaBench::FileGrid;
 
 // The grid, its values (calculated or not) and the file's bytes.
 void FileLabel(benchmark::State& state, const GridArray& grid, const VexaBench::StoredFile& file,
-               const char* cache = "warm: the file in the page cache")
+               const char* cache = "warm: the file in the page cache", const char* heap = nullptr)
 {
     const int64_t calculated = grid.CountDotsWithProperty(&GridDot::IsCalculated);
-    state.SetLabel(VexaBench::SetUp()
-                       .Grid(grid)
-                       .Count(calculated, "calculated")
-                       .Count(int64_t(file.bytes), "bytes")
-                       .Add(cache)
-                       .Text());
+    VexaBench::SetUp setUp;
+    setUp.Grid(grid).Count(calculated, "calculated").Count(int64_t(file.bytes), "bytes").Add(cache);
+    if (heap) setUp.Add(heap);
+    state.SetLabel(setUp.Text());
 }
 
 void FileBaseline(benchmark::State& state)
@@ -250,9 +253,11 @@ const char* CacheState(bool cold)
 
 // Reading: the evaluation file opened and the grid read, against reading
 // the file's bytes plainly.
-void ReadBaseline(benchmark::State& state, bool cold)
+using MakeCalculated = std::unique_ptr<GridArray> (*)();
+
+void ReadBaseline(benchmark::State& state, bool cold, MakeCalculated make)
 {
-    auto array = CalculatedGrid();
+    auto array = make();
     GridItem item(*array);
     VexaBench::StoredFile file("array_grid_bench", item);
     std::vector<uint8_t> bytes(file.bytes);
@@ -269,11 +274,41 @@ void ReadBaseline(benchmark::State& state, bool cold)
     FileLabel(state, *array, file, CacheState(cold));
 }
 
-void ReadGrid(benchmark::State& state, bool cold)
+// Where the read grid's memory comes from: the heap keeps what the last
+// read grid gave back and the next read takes it again (reused, as after
+// the allocator has grown once), or the heap gives everything back to the
+// system after each read (not timed), so that each read touches new pages
+// and takes a page fault for each (fresh, as in a new process).
+enum class Heap
 {
-    auto array = CalculatedGrid();
+    kReused,
+    kFresh,
+};
+
+const char* HeapState(Heap heap)
+{
+    return heap == Heap::kFresh ? "grid memory new from the system, a page fault a page (heap "
+                                  "trimmed after each read)"
+                                : "grid memory reused from the last read (heap not trimmed)";
+}
+
+// The heap kept from giving memory back while a benchmark runs.
+class HeapKept
+{
+public:
+    HeapKept() { mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024); }
+    ~HeapKept() { mallopt(M_TRIM_THRESHOLD, 128 * 1024); }
+    HeapKept(const HeapKept&) = delete;
+    HeapKept& operator=(const HeapKept&) = delete;
+};
+
+void ReadGrid(benchmark::State& state, bool cold, MakeCalculated make, Heap heap)
+{
+    auto array = make();
     GridItem item(*array);
     VexaBench::StoredFile file("array_grid_bench", item);
+    std::optional<HeapKept> kept;
+    if (heap == Heap::kReused) kept.emplace();
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
@@ -293,16 +328,17 @@ void ReadGrid(benchmark::State& state, bool cold)
         // Letting the grid go is no part of opening it.
         state.PauseTiming();
         read.reset();
+        if (heap == Heap::kFresh) malloc_trim(0);
         state.ResumeTiming();
     }
-    FileLabel(state, *array, file, CacheState(cold));
+    FileLabel(state, *array, file, CacheState(cold), HeapState(heap));
 }
 
 // Writing: the grid saved to an evaluation file, against writing the same
 // number of bytes plainly.
-void WriteBaseline(benchmark::State& state)
+void WriteBaseline(benchmark::State& state, MakeCalculated make)
 {
-    auto array = CalculatedGrid();
+    auto array = make();
     GridItem item(*array);
     VexaBench::StoredFile file("array_grid_bench", item);
     std::vector<uint8_t> bytes(file.bytes, 1);
@@ -313,9 +349,9 @@ void WriteBaseline(benchmark::State& state)
     FileLabel(state, *array, file, "into the page cache, not flushed");
 }
 
-void WriteGrid(benchmark::State& state)
+void WriteGrid(benchmark::State& state, MakeCalculated make)
 {
-    auto array = CalculatedGrid();
+    auto array = make();
     GridItem item(*array);
     VexaBench::StoredFile file("array_grid_bench", item);
     for (auto _ : state) {
@@ -336,9 +372,39 @@ void Calculated(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK_CAPTURE(ReadBaseline, warm, false)->Name("file60k_read/baseline")->Apply(Calculated);
-BENCHMARK_CAPTURE(ReadGrid, warm, false)->Name("file60k_read/loader")->Apply(Calculated);
-BENCHMARK_CAPTURE(ReadBaseline, cold, true)->Name("file60k_read_cold/baseline")->Apply(Calculated);
-BENCHMARK_CAPTURE(ReadGrid, cold, true)->Name("file60k_read_cold/loader")->Apply(Calculated);
-BENCHMARK(WriteBaseline)->Name("file60k_write/baseline")->Apply(Calculated);
-BENCHMARK(WriteGrid)->Name("file60k_write/loader")->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadBaseline, warm, false, CalculatedGrid)
+    ->Name("file60k_read/baseline")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadGrid, warm, false, CalculatedGrid, Heap::kReused)
+    ->Name("file60k_read/loader")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadGrid, fresh, false, CalculatedGrid, Heap::kFresh)
+    ->Name("file60k_read/loader_fresh")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadBaseline, quantify, false, VexaBench::CalculatedQuantifyGrid)
+    ->Name("file60k_read_quantify/baseline")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadGrid, quantify, false, VexaBench::CalculatedQuantifyGrid, Heap::kReused)
+    ->Name("file60k_read_quantify/loader")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadGrid, quantifyfresh, false, VexaBench::CalculatedQuantifyGrid, Heap::kFresh)
+    ->Name("file60k_read_quantify/loader_fresh")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadBaseline, cold, true, CalculatedGrid)
+    ->Name("file60k_read_cold/baseline")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(ReadGrid, cold, true, CalculatedGrid, Heap::kReused)
+    ->Name("file60k_read_cold/loader")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(WriteBaseline, pattern, CalculatedGrid)
+    ->Name("file60k_write/baseline")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(WriteGrid, pattern, CalculatedGrid)
+    ->Name("file60k_write/loader")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(WriteBaseline, quantify, VexaBench::CalculatedQuantifyGrid)
+    ->Name("file60k_write_quantify/baseline")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(WriteGrid, quantify, VexaBench::CalculatedQuantifyGrid)
+    ->Name("file60k_write_quantify/loader")
+    ->Apply(Calculated);

@@ -327,11 +327,10 @@ inline std::unique_ptr<GridArray> FileGrid(int64_t dots)
     return array;
 }
 
-// 60,000 spots of two channels with every value set, as a calculated
-// evaluation holds them.
-inline std::unique_ptr<GridArray> CalculatedGrid()
+// Every value of every spot's channels set, as a calculated evaluation
+// holds them.
+inline void FillValues(GridArray& array)
 {
-    auto array = FileGrid(60000);
     struct Fill : GridVisitor
     {
         int32_t VisitDot(GridDot& dot) override
@@ -354,7 +353,25 @@ inline std::unique_ptr<GridArray> CalculatedGrid()
         }
         int n = 0;
     } fill;
-    array->Accept(fill);
+    array.Accept(fill);
+}
+
+// 60,000 spots of two channels with every value set.
+inline std::unique_ptr<GridArray> CalculatedGrid()
+{
+    auto array = FileGrid(60000);
+    FillValues(*array);
+    return array;
+}
+
+// The same number of spots and values in the quantification's layout: 60
+// rows of 10 blocks of 10 x 10 spots of diameter 20 at a pitch of 25.
+inline std::unique_ptr<GridArray> CalculatedQuantifyGrid()
+{
+    auto array = QuantifyGrid(60000, 2);
+    array->GetSpottingList().Check();
+    array->GetFieldMatrixList().Check();
+    FillValues(*array);
     return array;
 }
 

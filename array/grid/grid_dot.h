@@ -235,6 +235,12 @@ public:
     bool Read_13(XLoader* loader) { return Read(loader, 13); }
     bool Read_12(XLoader* loader) { return Read(loader, 12); }
     bool Read_11(XLoader* loader) { return Read(loader, 11); }
+    // A record of version 15 to 17 decoded from the `left` bytes of the
+    // file at `record`, already in memory: the bytes it took; 0 where it
+    // does not lie whole in them (Read then reads it from the loader); -1
+    // when its values could not be allocated.
+    int32_t Decode(const unsigned char* record, uint32_t left, short version, bool swap,
+                   GridDotData::Pool* pool);
     // The fewest bytes a record of the version takes.
     static uint32_t MinRecordSize(short version);
     // The completion of an old record: the first channel's value flags

@@ -32,8 +32,10 @@
 #include "base/persist/loader_codec.h"
 #include "platform/sv/geometry.h"
 
+#include <bit>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -42,6 +44,9 @@ namespace gridfile {
 const char* const kContext = "Loading Array";
 
 constexpr int kMaxNesting = 2;
+
+// The bytes of spot records decoded from one view of the file.
+constexpr uint32_t kView = 64 * 1024;
 
 bool Reading(short access)
 {
@@ -193,89 +198,136 @@ bool GridDot::Write_17(XLoader* loader) const
     return loader->WriteOK(buffer, uint32_t(at - buffer)) != 0;
 }
 
+int32_t GridDot::Decode(const unsigned char* record, uint32_t left, short version, bool swap,
+                        GridDotData::Pool* pool)
+{
+    using XLoaderCodec::Get;
+    // Byte order and version fixed for the whole record, so that each field
+    // is one load.
+    auto decode = [&](auto swapped, auto versioned) -> int32_t {
+        constexpr bool kSwap = decltype(swapped)::value;
+        constexpr short kVersion = decltype(versioned)::value;
+        constexpr uint32_t kEach = kVersion == 17 ? 86 : kVersion == 16 ? 70 : 54;
+        // The record's extent first: the flags word, the texts it flags
+        // (a length word and the characters each), the position and the
+        // three words, then the channel records the last word counts.
+        if (left < 4) return 0;
+        const uint32_t word = Get<uint32_t>(record, kSwap);
+        uint32_t at = 4;
+        uint32_t textAt[4] = {0, 0, 0, 0};
+        uint16_t textLength[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            if (!(word & (gridfile::HAS_NAME << i))) continue;
+            if (left - at < 2) return 0;
+            textLength[i] = Get<uint16_t>(record + at, kSwap);
+            textAt[i] = at + 2;
+            at += 2u + textLength[i];
+            if (at > left) return 0;
+        }
+        if (left - at < 14) return 0;
+        const unsigned char* fixed = record + at;
+        const uint16_t n = Get<uint16_t>(fixed + 12, kSwap);
+        const uint64_t bytes = uint64_t(at) + 14 + uint64_t(n) * kEach;
+        if (bytes > left) return 0;
+
+        if (!m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)), pool)) return -1;
+        m_flags = uint16_t(word & 0xFFFF);
+        SV::String* texts[4] = {&m_name, &m_identifier, &m_link3, &m_link4};
+        for (int i = 0; i < 4; ++i) {
+            if (textAt[i])
+                *texts[i] =
+                    SV::String(reinterpret_cast<const char*>(record + textAt[i]), textLength[i]);
+            else if (!texts[i]->IsEmpty())
+                texts[i]->Erase();
+        }
+        m_position =
+            Point(int32_t(Get<uint32_t>(fixed, kSwap)), int32_t(Get<uint32_t>(fixed + 4, kSwap)));
+        m_override = Get<uint16_t>(fixed + 8, kSwap);
+        m_manual = Get<uint16_t>(fixed + 10, kSwap);
+        // A channel record: two words, the area, four doubles, the saturated
+        // count, the further doubles (one, three or five) and the quality
+        // word.
+        auto f64 = [](const unsigned char* p) {
+            return std::bit_cast<double>(Get<uint64_t>(p, kSwap));
+        };
+        GridDotValues* values = &m_values.Modify(0);
+        const unsigned char* r = fixed + 14;
+        for (short c = 0; c < short(n); ++c, r += kEach) {
+            GridDotValues& v = values[c];
+            v.m_flags = Get<uint16_t>(r, kSwap);
+            v.m_diameter = short(Get<uint16_t>(r + 2, kSwap));
+            v.m_area = int32_t(Get<uint32_t>(r + 4, kSwap));
+            v.m_integral = f64(r + 8);
+            v.m_background = f64(r + 16);
+            v.m_median = f64(r + 24);
+            v.m_deviation = f64(r + 32);
+            v.m_saturated = int32_t(Get<uint32_t>(r + 40, kSwap));
+            if constexpr (kVersion == 15) {
+                v.m_normalized = f64(r + 44);
+            } else {
+                v.m_fgDeviation = f64(r + 44);
+                v.m_bgDeviation = f64(r + 52);
+                v.m_normalized = f64(r + 60);
+                if constexpr (kVersion == 17) {
+                    v.m_reference = f64(r + 68);
+                    v.m_bkgNormalized = f64(r + 76);
+                }
+            }
+            v.m_quality = Get<uint16_t>(r + kEach - 2, kSwap);
+        }
+        return int32_t(bytes);
+    };
+    using Little = std::false_type;
+    using Big = std::true_type;
+    using V15 = std::integral_constant<short, 15>;
+    using V16 = std::integral_constant<short, 16>;
+    using V17 = std::integral_constant<short, 17>;
+    switch (version) {
+    case 15:
+        return swap ? decode(Big{}, V15{}) : decode(Little{}, V15{});
+    case 16:
+        return swap ? decode(Big{}, V16{}) : decode(Little{}, V16{});
+    case 17:
+        return swap ? decode(Big{}, V17{}) : decode(Little{}, V17{});
+    default:
+        return 0;
+    }
+}
+
 bool GridDot::Read(XLoader* loader, short version, GridDotData::Pool* pool)
 {
     if (version < 11 || version > 17) {
         loader->SetError(XERR_BADFORMAT, gridfile::kContext);
         return false;
     }
-    SV::String* texts[4] = {&m_name, &m_identifier, &m_link3, &m_link4};
     const bool swap = loader->NeedsSwab();
-    const uint32_t each = version == 17 ? 86 : version == 16 ? 70 : 54;
-    // The position and the three words, as the item reads would.
-    auto decodeFixed = [&](const unsigned char* fixed) {
-        m_position =
-            Point(XLoaderCodec::GetS32(fixed, swap), XLoaderCodec::GetS32(fixed + 4, swap));
-        m_override = XLoaderCodec::Get<uint16_t>(fixed + 8, swap);
-        m_manual = XLoaderCodec::Get<uint16_t>(fixed + 10, swap);
-        return XLoaderCodec::Get<uint16_t>(fixed + 12, swap);
-    };
-    // One record: two words, the area, four doubles, the saturated count,
-    // the further doubles and the quality word.
-    auto decodeRecord = [&](const unsigned char* at, GridDotValues& v) {
-        double first[4] = {0, 0, 0, 0};
-        double second[5] = {0, 0, 0, 0, 0};
-        const int more = version == 17 ? 5 : version == 16 ? 3 : 1;
-        v.m_flags = XLoaderCodec::Get<uint16_t>(at, swap);
-        v.m_diameter = short(XLoaderCodec::Get<uint16_t>(at + 2, swap));
-        v.m_area = XLoaderCodec::GetS32(at + 4, swap);
-        at += 8;
-        for (double& d : first) {
-            d = XLoaderCodec::GetF64(at, swap);
-            at += 8;
+    if (version >= 15) {
+        // The record gathered part by part, each count weighed against the
+        // bytes left before it is read, then decoded as a whole.
+        const uint32_t each = version == 17 ? 86 : version == 16 ? 70 : 54;
+        std::vector<unsigned char> record(4);
+        auto take = [&](uint32_t n) {
+            const size_t at = record.size();
+            record.resize(at + n);
+            return loader->ReadOK(record.data() + at, n) != 0;
+        };
+        if (!loader->ReadOK(record.data(), 4)) return false;
+        const uint32_t word = XLoaderCodec::Get<uint32_t>(record.data(), swap);
+        for (int i = 0; i < 4; ++i) {
+            if (!(word & (gridfile::HAS_NAME << i))) continue;
+            if (!take(2)) return false;
+            const uint16_t n = XLoaderCodec::Get<uint16_t>(record.data() + record.size() - 2, swap);
+            if (!gridfile::Fits(loader, n, 1) || !take(n)) return false;
         }
-        v.m_saturated = XLoaderCodec::GetS32(at, swap);
-        at += 4;
-        for (int k = 0; k < more; ++k) {
-            second[k] = XLoaderCodec::GetF64(at, swap);
-            at += 8;
-        }
-        v.m_quality = XLoaderCodec::Get<uint16_t>(at, swap);
-        v.m_integral = first[0];
-        v.m_background = first[1];
-        v.m_median = first[2];
-        v.m_deviation = first[3];
-        if (version == 15) {
-            v.m_normalized = second[0];
-        } else {
-            v.m_fgDeviation = second[0];
-            v.m_bgDeviation = second[1];
-            v.m_normalized = second[2];
-            if (version == 17) {
-                v.m_reference = second[3];
-                v.m_bkgNormalized = second[4];
-            }
-        }
-    };
-    auto reset = [&](uint16_t n) {
-        if (m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)), pool)) return true;
+        if (!take(14)) return false;
+        const uint16_t n = XLoaderCodec::Get<uint16_t>(record.data() + record.size() - 2, swap);
+        if (!gridfile::Fits(loader, n, each) || !take(uint32_t(n) * each)) return false;
+        if (Decode(record.data(), uint32_t(record.size()), version, swap, pool) > 0) return true;
         loader->SetError(XERR_MEMORY, gridfile::kContext);
         return false;
-    };
-    // A spot without texts (most are) decoded from one view of its record:
-    // the flags word, the fixed part and the channel records, then passed.
-    // Any other, or one the view cannot give, is read part by part below.
-    constexpr uint32_t kHead = 4 + 14;
-    const uint32_t textFlags = 0xFu * gridfile::HAS_NAME;
-    if (version >= 15) {
-        if (const unsigned char* head = loader->Peek(kHead)) {
-            const uint32_t word = uint32_t(XLoaderCodec::GetS32(head, swap));
-            const uint16_t n = XLoaderCodec::Get<uint16_t>(head + 16, swap);
-            const uint32_t bytes = kHead + uint32_t(n) * each;
-            const unsigned char* record = (word & textFlags) == 0 ? loader->Peek(bytes) : nullptr;
-            if (record) {
-                m_flags = uint16_t(word & 0xFFFF);
-                for (SV::String* t : texts)
-                    if (!t->IsEmpty()) t->Erase();
-                decodeFixed(record + 4);
-                if (!reset(n)) return false;
-                const unsigned char* at = record + kHead;
-                for (short c = 0; c < short(n); ++c, at += each)
-                    decodeRecord(at, m_values.Modify(c));
-                return loader->SeekOK(loader->Tell() + int32_t(bytes)) != 0;
-            }
-        }
     }
+
+    SV::String* texts[4] = {&m_name, &m_identifier, &m_link3, &m_link4};
     uint32_t word = 0;
     if (version == 11) {
         uint16_t w = 0;
@@ -297,25 +349,6 @@ bool GridDot::Read(XLoader* loader, short version, GridDotData::Pool* pool)
         return true;
     };
     int32_t pos[2] = {0, 0};
-    if (version >= 15) {
-        if (!readTexts()) return false;
-        unsigned char fixed[14];
-        if (!loader->ReadOK(fixed, sizeof fixed)) return false;
-        const uint16_t n = decodeFixed(fixed);
-        if (!gridfile::Fits(loader, n, each)) return false;
-        if (!reset(n)) return false;
-        // The records a few at a time.
-        constexpr short kRecords = 8;
-        unsigned char records[kRecords * 86];
-        for (short c = 0; c < short(n); ++c) {
-            if (c % kRecords == 0 &&
-                !loader->ReadOK(records, each * uint32_t(std::min<int>(kRecords, short(n) - c))))
-                return false;
-            decodeRecord(records + (c % kRecords) * each, m_values.Modify(c));
-        }
-        return true;
-    }
-
     if (!loader->ReadLongItem(pos, 2)) return false;
     m_position = Point(pos[0], pos[1]);
     // Versions 11 to 14 hold the values of the first channel.
@@ -413,11 +446,38 @@ bool GridSpottingMatrix::Read(XLoader* loader, short version)
     }
     // The spots' values in one allocation for the matrix.
     GridDotData::Pool pool{size_t(GetSize())};
-    for (GridDot* dot = begin(); dot != end(); ++dot)
+    const bool swap = loader->NeedsSwab();
+    GridDot* dot = begin();
+    while (dot != end()) {
+        // Spots without texts are decoded one after another from a view of
+        // the file's next bytes, and passed together; a spot with texts, or
+        // one the view cannot give whole, is read on its own.
+        if (version >= 15) {
+            const uint32_t view = std::min<uint32_t>(loader->Available(), gridfile::kView);
+            uint32_t used = 0;
+            if (const unsigned char* bytes = view ? loader->Peek(view) : nullptr) {
+                for (; dot != end(); ++dot) {
+                    const int32_t took =
+                        dot->Decode(bytes + used, view - used, version, swap, &pool);
+                    if (took < 0) {
+                        loader->SetError(XERR_MEMORY, gridfile::kContext);
+                        return false;
+                    }
+                    if (took == 0) break;
+                    used += uint32_t(took);
+                }
+            }
+            if (used > 0) {
+                if (!loader->SeekOK(loader->Tell() + int32_t(used))) return false;
+                continue;
+            }
+        }
         if (!dot->Read(loader, version, &pool)) {
             if (loader->IsOK()) loader->SetError(XERR_READ, gridfile::kContext);
             return false;
         }
+        ++dot;
+    }
     if (version <= 14) AfterOldRead();
     return true;
 }

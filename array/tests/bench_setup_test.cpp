@@ -4,7 +4,8 @@
 // of diameter 20 at a pitch of 25), the local backgrounds measure pixels,
 // the background-spot modes have their background spots, the grids have
 // the spots and value channels their benchmarks are named for, and the
-// calculated grid of the file benchmarks holds calculated spots only.
+// calculated grids of the file benchmarks (the pattern grid and the
+// quantification's layout) hold calculated spots only.
 #include "bench/array_setups.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,12 @@ TEST(BenchSetUpTest, TableAndFileGridsHoldTheirSpots)
     EXPECT_EQ(VexaBench::ValueChannels(*calculated), 2);
     EXPECT_EQ(calculated->CountDotsWithProperty(&GridDot::IsCalculated), 60000);
     EXPECT_GT(calculated->GetFeatureList()->GetCount(), 0);
+
+    auto quantified = VexaBench::CalculatedQuantifyGrid();
+    EXPECT_EQ(VexaBench::SpotCount(*quantified), 60000);
+    EXPECT_EQ(VexaBench::ValueChannels(*quantified), 2);
+    EXPECT_EQ(VexaBench::SpotDiameter(*quantified), 20);
+    EXPECT_EQ(quantified->CountDotsWithProperty(&GridDot::IsCalculated), 60000);
 }
 
 } // namespace VEXA_UNITY_ID

@@ -193,6 +193,28 @@ TEST(GridFile, WholeGridRoundTripsThroughInitGrid)
             EXPECT_EQ(topB->begin(f)->Edge(i), topA->begin(f)->Edge(i)) << "corners";
 }
 
+// The grid written to `path`, big-endian: saved over a big-endian file.
+void SaveGridBigEndian(const std::string& path, GridData& grid)
+{
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string header("MM\x00\x0b\x00\x00\x00\x0c\x00\x00\x00\x00", 12);
+        const std::string end("\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x18", 12);
+        out << header << end;
+    }
+    XLoader w(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+    ASSERT_TRUE(w.NeedsSwab());
+    ASSERT_EQ(w.Write(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
+                          l->Registrate(kGridTag,
+                                        XLoadList::RegisterLink([&](XLoadList* n, short a, void*) {
+                                            grid.Registrate(n, a);
+                                        }));
+                      }),
+                      nullptr),
+              XERR_NONE);
+    ASSERT_EQ(w.Close(), XERR_NONE);
+}
+
 TEST(GridFile, ABigEndianFileReadsTheSameSpots)
 {
     // Saved over a big-endian file, the grid is written big-endian; read
@@ -202,25 +224,7 @@ TEST(GridFile, ABigEndianFileReadsTheSameSpots)
     auto grid = FilledGrid();
     const std::string little = dir / "little.vdx", big = dir / "big.vdx";
     ASSERT_EQ(SaveGrid(little, *grid), XERR_NONE);
-    {
-        std::ofstream out(big, std::ios::binary);
-        const std::string header("MM\x00\x0b\x00\x00\x00\x0c\x00\x00\x00\x00", 12);
-        const std::string end("\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x18", 12);
-        out << header << end;
-    }
-    {
-        XLoader w(big.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_BACKUP);
-        ASSERT_TRUE(w.NeedsSwab());
-        ASSERT_EQ(w.Write(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
-                              l->Registrate(kGridTag, XLoadList::RegisterLink(
-                                                          [&](XLoadList* n, short a, void*) {
-                                                              grid->Registrate(n, a);
-                                                          }));
-                          }),
-                          nullptr),
-                  XERR_NONE);
-        ASSERT_EQ(w.Close(), XERR_NONE);
-    }
+    SaveGridBigEndian(big, *grid);
     GridData fromLittle, fromBig;
     ASSERT_EQ(LoadGrid(little, fromLittle), XERR_NONE);
     ASSERT_EQ(LoadGrid(big, fromBig), XERR_NONE);
@@ -237,6 +241,76 @@ TEST(GridFile, ABigEndianFileReadsTheSameSpots)
         for (short ch = 0; ch < 3; ++ch)
             EXPECT_EQ(ChannelLine(b[i]->GetValues(ch)), ChannelLine(c[i]->GetValues(ch)))
                 << "dot " << i << " channel " << ch;
+    }
+}
+
+TEST(GridFile, LargeMatricesAndLongRecordsReadWhole)
+{
+    // Spots are decoded from views of the file's next bytes: matrices of
+    // 900 spots of three channels span several views, so that records
+    // straddle their ends; texts of 3,000 to 65,535 characters and records
+    // of 800 channels do not fit one view and are read on their own. Each
+    // spot, text and channel value reads back as written, in both byte
+    // orders.
+    struct Case
+    {
+        const char* what;
+        short rows, cols, channels;
+    };
+    const Case cases[] = {{"900 spots, 3 channels", 30, 30, 3},
+                          {"4 spots, 800 channels", 2, 2, 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto grid = OneLevel<GridData>(
+            Fields(1, 2), [&](short, short) { return Spotting(c.rows, c.cols); },
+            LRect(0, 0, 1999, 1999));
+        grid->SetChannels(c.channels);
+        grid->InitGrid(15);
+        grid->GetSpottingList().Check();
+        grid->GetFieldMatrixList().Check();
+        int k = 0;
+        for (GridDot* d : Dots(*grid)) {
+            ++k;
+            d->SetPosition(GridDot::Point(k, 3 * k));
+            if (k % 7 == 1) d->SetName(SV::String(("spot " + std::to_string(k)).c_str()));
+            if (k % 97 == 5) d->SetIdentifier(SV::String(std::string(3000, char('a' + k % 26))));
+            if (k == 2) d->SetLink3(SV::String(std::string(65535, 'x')));
+            if (k == 3) d->SetLink4(SV::String(std::string(65000, 'y')));
+            for (short ch = 0; ch < c.channels; ++ch) {
+                GridDotValues& v = d->GetValues(ch);
+                v.SetIntegral(1000.5 * k + ch);
+                v.SetBackground(ch / 3.0);
+                v.SetMedian(k * 0.25);
+                v.SetDeviation(1.0 / (k + ch + 1));
+                v.SetSaturated(k % 5);
+                v.SetFGDeviation(0.5 * ch);
+                v.SetBGDeviation(k + 0.125);
+                v.SetNormalized(k / 7.0);
+                v.SetReference(ch * 1e-200);
+                v.SetBkgNormalized(-k - 0.5);
+                v.SetQuality(uint16_t(k % 9));
+                v.SetArea(10 + ch);
+            }
+        }
+        TempDir dir;
+        const std::string little = dir / "little.vdx", big = dir / "big.vdx";
+        ASSERT_EQ(SaveGrid(little, *grid), XERR_NONE);
+        SaveGridBigEndian(big, *grid);
+        for (const std::string& path : {little, big}) {
+            SCOPED_TRACE(path);
+            GridData read;
+            ASSERT_EQ(LoadGrid(path, read), XERR_NONE);
+            read.SetChannels(c.channels);
+            read.InitGrid(15);
+            const std::vector<GridDot*> a = Dots(*grid), b = Dots(read);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i) {
+                ASSERT_EQ(DotLine(*b[i]), DotLine(*a[i])) << "dot " << i;
+                for (short ch = 0; ch < c.channels; ++ch)
+                    ASSERT_EQ(ChannelLine(b[i]->GetValues(ch)), ChannelLine(a[i]->GetValues(ch)))
+                        << "dot " << i << " channel " << ch;
+            }
+        }
     }
 }
 
