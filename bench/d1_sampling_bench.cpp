@@ -7,30 +7,46 @@
 // the pass over the lines alone ("pass"), against a tight loop that sums
 // the same pixels line by line in the same run; and one lane sampled alone
 // with its profile, as the module samples a lane that changed, against the
-// same lane's pixels summed row by row ("one"). The set-up is
-// bench/d1_sampling_setup.h, which the 1D module's tests check.
+// same lane's pixels summed row by row ("one"). The same with the lanes
+// leaning as on a real gel (0.7, 2 and 5 degrees, the image wider by the
+// lean; "lean-0.7/...", "one-0.7/..."), against the lanes' bands summed
+// row by row: each row's 40 pixels of a lane from where its centre line
+// crosses the row. The set-up is bench/d1_sampling_setup.h, which the 1D
+// module's tests check.
 #include "bench/bench_images.h"
 #include "bench/d1_sampling_setup.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const D1Sampling::Setup kSetup;
 
-// The image loaded once per kind, in memory or behind the cache.
-GrayScaleData& Image(bool cached)
+// The set-up of lanes leaning by the angle (in degrees).
+D1Sampling::Setup Leaning(double degrees)
+{
+    D1Sampling::Setup s;
+    s.lean = D1Sampling::Setup::LeanOf(degrees, s.height);
+    return s;
+}
+
+// The image of a set-up loaded once per kind, in memory or behind the cache.
+GrayScaleData& Image(const D1Sampling::Setup& setup, bool cached)
 {
     // The files (and the plug-in that reads them) are made first, so that
     // they go last: the images' accesses are freed while the plug-in is loaded.
     VexaBench::ImageFiles& files = VexaBench::TheImageFiles();
-    static std::unique_ptr<GrayScaleData> images[2];
-    std::unique_ptr<GrayScaleData>& image = images[cached ? 1 : 0];
+    static std::map<std::pair<int32_t, bool>, std::unique_ptr<GrayScaleData>> images;
+    std::unique_ptr<GrayScaleData>& image = images[{setup.Width(), cached}];
     if (!image) {
-        const std::string file = files.Image("lanes.raw", kSetup.Width(), kSetup.height);
-        CachedAccess::SetCacheMaxMemSize(cached ? kSetup.smallCache : 0xFFFFFFFFu);
+        const std::string file = files.Image("lanes" + std::to_string(setup.Width()) + ".raw",
+                                             setup.Width(), setup.height);
+        CachedAccess::SetCacheMaxMemSize(cached ? setup.smallCache : 0xFFFFFFFFu);
         SmartImageFileAccess access = files.Open(file);
         image = std::make_unique<GrayScaleData>();
         if (image->LoadRawData(access) != XERR_NONE) image.reset();
@@ -38,23 +54,37 @@ GrayScaleData& Image(bool cached)
     return *image;
 }
 
-std::string Where(bool cached)
+std::string Where(const D1Sampling::Setup& setup, bool cached)
 {
-    return cached ? "behind a line cache of " + std::to_string(kSetup.smallCache >> 20) + " MB"
+    return cached ? "behind a line cache of " + std::to_string(setup.smallCache >> 20) + " MB"
                   : "in memory";
 }
 
-// The pixels of the first `lanes` lanes summed line by line straight from
-// the raw lines.
-void SumLanes(benchmark::State& state, bool cached, int32_t lanes)
+// Lanes from .. to - 1 of the set-up, their bands summed row by row
+// straight from the raw lines: row y of lane k is the lane width's pixels
+// from First(k, y).
+void SumBands(benchmark::State& state, const D1Sampling::Setup& setup, bool cached, int32_t from,
+              int32_t to)
 {
-    GrayScaleData& image = Image(cached);
+    GrayScaleData& image = Image(setup, cached);
     const auto raw = image.GetImageRawData();
     if (!raw) {
         state.SkipWithError("no image");
         return;
     }
-    const int32_t w = kSetup.laneWidth, h = kSetup.height;
+    // The width every set-up shares, known to the compiler as it is to the
+    // loop of a program that sums bands of one width.
+    const int32_t w = kSetup.laneWidth, h = setup.height, lanes = to - from;
+    if (setup.laneWidth != w) {
+        state.SkipWithError("another lane width");
+        return;
+    }
+    // Where each row's bands start, worked out before the loop.
+    std::vector<int32_t> shift(static_cast<size_t>(h)), first(static_cast<size_t>(lanes));
+    for (int32_t y = 0; y < h; ++y)
+        shift[size_t(y)] = setup.First(0, y) - setup.First(0);
+    for (int32_t k = 0; k < lanes; ++k)
+        first[size_t(k)] = setup.First(from + k);
     std::vector<double> sums(size_t(lanes) * size_t(h));
     for (auto _ : state) {
         for (int32_t y = 0; y < h; ++y) {
@@ -63,10 +93,12 @@ void SumLanes(benchmark::State& state, bool cached, int32_t lanes)
                 state.SkipWithError("line missing");
                 return;
             }
+            line += shift[size_t(y)];
             for (int32_t k = 0; k < lanes; ++k) {
+                const uint16_t* band = line + first[size_t(k)];
                 uint32_t s = 0;
                 for (int32_t i = 0; i < w; ++i)
-                    s += line[kSetup.First(k) + i];
+                    s += band[i];
                 sums[size_t(k) * size_t(h) + size_t(y)] = double(s);
             }
         }
@@ -77,25 +109,26 @@ void SumLanes(benchmark::State& state, bool cached, int32_t lanes)
         .Add("lanes", lanes)
         .Add("pixels a line of a lane", w)
         .Add("lines", h)
+        .Add("lean in columns", setup.lean)
         .Add("image", int64_t(raw->GetDataWidth()), int64_t(raw->GetDataHeight()))
-        .Add("image", Where(cached))
+        .Add("image", Where(setup, cached))
         .Report(state);
 }
 
-void SumBaseline(benchmark::State& state, bool cached)
+void SumBaseline(benchmark::State& state, const D1Sampling::Setup& setup, bool cached)
 {
-    SumLanes(state, cached, kSetup.lanes);
+    SumBands(state, setup, cached, 0, setup.lanes);
 }
 
-void Sampling(benchmark::State& state, bool cached)
+void Sampling(benchmark::State& state, const D1Sampling::Setup& setup, bool cached)
 {
-    GrayScaleData& image = Image(cached);
+    GrayScaleData& image = Image(setup, cached);
     if (!image.GetImageRawData()) {
         state.SkipWithError("no image");
         return;
     }
     const XOutput output = D1Sampling::OutputOf(image);
-    const auto lanes = D1Sampling::Lanes(kSetup);
+    const auto lanes = D1Sampling::Lanes(setup);
     for (auto _ : state) {
         if (D1Sampling::SampleEach(lanes, image, output) != XERR_NONE)
             state.SkipWithError("sampling failed");
@@ -105,15 +138,15 @@ void Sampling(benchmark::State& state, bool cached)
 }
 
 // The same lanes sampled together, in one pass over the image lines.
-void Batch(benchmark::State& state, bool cached)
+void Batch(benchmark::State& state, const D1Sampling::Setup& setup, bool cached)
 {
-    GrayScaleData& image = Image(cached);
+    GrayScaleData& image = Image(setup, cached);
     if (!image.GetImageRawData()) {
         state.SkipWithError("no image");
         return;
     }
     const XOutput output = D1Sampling::OutputOf(image);
-    const auto lanes = D1Sampling::Lanes(kSetup);
+    const auto lanes = D1Sampling::Lanes(setup);
     for (auto _ : state) {
         if (D1Sampling::SampleTogether(lanes, image, output) != XERR_NONE)
             state.SkipWithError("sampling failed");
@@ -124,15 +157,15 @@ void Batch(benchmark::State& state, bool cached)
 
 // The pass over the lines alone, into arrays made once, without the
 // profiles' stages.
-void Pass(benchmark::State& state, bool cached)
+void Pass(benchmark::State& state, const D1Sampling::Setup& setup, bool cached)
 {
-    GrayScaleData& image = Image(cached);
+    GrayScaleData& image = Image(setup, cached);
     const auto raw = image.GetImageRawData();
     if (!raw) {
         state.SkipWithError("no image");
         return;
     }
-    const auto lanes = D1Sampling::Lanes(kSetup);
+    const auto lanes = D1Sampling::Lanes(setup);
     D1Sampling::Pass pass(lanes);
     for (auto _ : state) {
         if (!pass.Run(*raw)) state.SkipWithError("sampling failed");
@@ -145,75 +178,103 @@ void Pass(benchmark::State& state, bool cached)
 }
 
 // One lane alone (the middle one), its profile built, against its own
-// pixels summed row by row.
-void OneBaseline(benchmark::State& state)
+// band summed row by row.
+void OneBaseline(benchmark::State& state, const D1Sampling::Setup& setup, bool)
 {
-    GrayScaleData& image = Image(false);
-    const auto raw = image.GetImageRawData();
-    if (!raw) {
-        state.SkipWithError("no image");
-        return;
-    }
-    const int32_t w = kSetup.laneWidth, h = kSetup.height, x0 = kSetup.First(kSetup.lanes / 2);
-    std::vector<double> sums(static_cast<size_t>(h));
-    for (auto _ : state) {
-        for (int32_t y = 0; y < h; ++y) {
-            const auto* line = static_cast<const uint16_t*>(raw->getRawLine(y)) + x0;
-            uint32_t s = 0;
-            for (int32_t i = 0; i < w; ++i)
-                s += line[i];
-            sums[size_t(y)] = double(s);
-        }
-        benchmark::DoNotOptimize(sums.data());
-        benchmark::ClobberMemory();
-    }
-    VexaBench::Setup()
-        .Add("lanes", 1)
-        .Add("pixels a line of a lane", w)
-        .Add("lines", h)
-        .Add("image", Where(false))
-        .Report(state);
+    SumBands(state, setup, false, setup.lanes / 2, setup.lanes / 2 + 1);
 }
 
-void OneLane(benchmark::State& state)
+void OneLane(benchmark::State& state, const D1Sampling::Setup& setup, bool)
 {
-    GrayScaleData& image = Image(false);
+    GrayScaleData& image = Image(setup, false);
     if (!image.GetImageRawData()) {
         state.SkipWithError("no image");
         return;
     }
     const XOutput output = D1Sampling::OutputOf(image);
-    const auto lanes = D1Sampling::Lanes(kSetup);
-    const std::vector<std::shared_ptr<LineLane>> one{lanes[size_t(kSetup.lanes / 2)]};
+    const auto lanes = D1Sampling::Lanes(setup);
+    const std::vector<std::shared_ptr<LineLane>> one{lanes[size_t(setup.lanes / 2)]};
     for (auto _ : state) {
         if (D1Sampling::SampleEach(one, image, output) != XERR_NONE)
             state.SkipWithError("sampling failed");
         benchmark::DoNotOptimize(one.front()->GetImgProfile(0)->GetRawData().Y().data());
     }
-    state.SetLabel("one lane, " + D1Sampling::Built(one, image));
+    state.SetLabel("one lane, lean " + std::to_string(setup.lean) + " columns, " +
+                   D1Sampling::Built(one, image));
+}
+
+// The same lane's samples alone, into an array made once: the lane
+// sampled without the module's profile stages around it.
+void OneSamples(benchmark::State& state, const D1Sampling::Setup& setup, bool)
+{
+    GrayScaleData& image = Image(setup, false);
+    const auto raw = image.GetImageRawData();
+    if (!raw) {
+        state.SkipWithError("no image");
+        return;
+    }
+    const XOutput output = D1Sampling::OutputOf(image);
+    const auto lanes = D1Sampling::Lanes(setup);
+    LineLaneRegion& region = lanes[size_t(setup.lanes / 2)]->GetLineLaneRegion();
+    ImageGet1D getter(output, *raw, region);
+    std::vector<double> samples(size_t(region.RelLength()));
+    for (auto _ : state) {
+        std::fill(samples.begin(), samples.end(), 0.0);
+        if (getter.GetImageData(region, samples.data(), int32_t(samples.size()), nullptr) <= 0)
+            state.SkipWithError("sampling failed");
+        benchmark::DoNotOptimize(samples.data());
+        benchmark::ClobberMemory();
+    }
+    VexaBench::Setup()
+        .Add("lanes", 1)
+        .Add("samples", samples.size())
+        .Add("lean in columns", setup.lean)
+        .Add("image", int64_t(raw->GetDataWidth()), int64_t(raw->GetDataHeight()))
+        .Add("image", Where(setup, false))
+        .Report(state);
+}
+
+using Kernel = void (*)(benchmark::State&, const D1Sampling::Setup&, bool);
+
+void Register(const std::string& name, Kernel run, const D1Sampling::Setup& setup, bool cached,
+              benchmark::TimeUnit unit)
+{
+    benchmark::RegisterBenchmark(
+        name.c_str(), [run, setup, cached](benchmark::State& state) { run(state, setup, cached); })
+        ->Unit(unit)
+        ->UseRealTime();
 }
 
 // Each kernel on the image in memory and behind the line cache, the plain
-// sum of the same pixels first in each group.
+// sum of the same pixels first in each group; one lane alone; then the
+// leaning lanes in memory, all of them and one alone.
 [[maybe_unused]] const bool registered = [] {
-    struct Kernel
+    struct Named
     {
         const char* name;
-        void (*run)(benchmark::State&, bool);
+        Kernel run;
     };
-    const Kernel kernels[] = {
+    const Named kernels[] = {
         {"baseline", SumBaseline}, {"lanes", Sampling}, {"batch", Batch}, {"pass", Pass}};
     for (const bool cached : {false, true})
-        for (const Kernel& k : kernels)
-            benchmark::RegisterBenchmark(
-                (std::string(cached ? "cached/" : "memory/") + k.name).c_str(),
-                [run = k.run, cached](benchmark::State& state) { run(state, cached); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-    benchmark::RegisterBenchmark("one/baseline", OneBaseline)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("one/lane", OneLane)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        for (const Named& k : kernels)
+            Register(std::string(cached ? "cached/" : "memory/") + k.name, k.run, kSetup, cached,
+                     benchmark::kMillisecond);
+    Register("one/baseline", OneBaseline, kSetup, false, benchmark::kMicrosecond);
+    Register("one/lane", OneLane, kSetup, false, benchmark::kMicrosecond);
+    Register("one/samples", OneSamples, kSetup, false, benchmark::kMicrosecond);
+    for (const char* degrees : {"0.7", "2", "5"}) {
+        const D1Sampling::Setup leaning = Leaning(std::stod(degrees));
+        for (const Named& k : kernels)
+            Register(std::string("lean-") + degrees + "/" + k.name, k.run, leaning, false,
+                     benchmark::kMillisecond);
+        Register(std::string("one-") + degrees + "/baseline", OneBaseline, leaning, false,
+                 benchmark::kMicrosecond);
+        Register(std::string("one-") + degrees + "/lane", OneLane, leaning, false,
+                 benchmark::kMicrosecond);
+        Register(std::string("one-") + degrees + "/samples", OneSamples, leaning, false,
+                 benchmark::kMicrosecond);
+    }
     return true;
 }();
 

@@ -1,7 +1,8 @@
 #pragma once
 // The set-up of the 1D module's sampling benchmark, shared with the test
 // that checks it: vertical lanes side by side across a grey image from its
-// first line to its last, and the three ways the benchmark samples them:
+// first line to its last, upright or all leaning alike as lanes on a real
+// gel lean, and the three ways the benchmark samples them:
 // lane by lane and all together as the module does (the lanes' profiles
 // built from the samples), and the pass over the lines alone (arrays
 // filled, no profile touched). Nothing here depends on the benchmark
@@ -15,6 +16,8 @@
 #include "image/raw/gray_scale_raw_data.h"
 #include "modules/1d-evaluation/img_profile_calculator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,23 +31,38 @@ struct Setup
     int32_t laneWidth = 40;         // pixels across a lane: half width (w - 1) / 2
     int32_t margin = 20;            // columns left and right of the lanes
     uint32_t smallCache = 4u << 20; // the line cache of the cached kernels
+    int32_t lean = 0;               // columns the lanes' last row lies right of their first
 
-    int32_t Width() const { return 2 * margin + lanes * laneWidth; }
-    // The first column of lane k.
-    int32_t First(int32_t k) const { return margin + k * laneWidth; }
+    // The lean of lanes tilted by the angle (in degrees) over the rows.
+    static int32_t LeanOf(double degrees, int32_t height)
+    {
+        return int32_t(std::lround(double(height - 1) * std::tan(degrees * std::acos(-1.0) / 180)));
+    }
+
+    int32_t Width() const { return 2 * margin + lanes * laneWidth + lean; }
+    // The first column of lane k on row y: the lanes move right by the lean
+    // from the first row to the last (rounded to the nearest column).
+    int32_t First(int32_t k, int32_t y = 0) const
+    {
+        const int64_t rows = std::max(height - 1, 1);
+        return margin + k * laneWidth + int32_t((2 * int64_t(lean) * y + rows) / (2 * rows));
+    }
 };
 
 // Lane k covers the columns First(k) .. First(k) + w - 1 from the first to
 // the last row (w the lane width): a lane of half width (w - 1) / 2 about
 // the middle of those columns, whose cross line covers them (its ends
 // rounded half away from zero, which is why no lane starts at column 0).
+// Leaning lanes run from there to First(k, last row) .. as Search Lanes
+// makes them: polylines along the rows.
 inline std::vector<std::shared_ptr<LineLane>> Lanes(const Setup& s)
 {
     std::vector<std::shared_ptr<LineLane>> lanes;
     for (int32_t k = 0; k < s.lanes; ++k) {
         const int32_t x = s.First(k) + s.laneWidth / 2 - 1;
-        LineLaneRegion region(SV::T_POINT<int32_t>(x, 0), SV::T_POINT<int32_t>(x, s.height - 1),
-                              (s.laneWidth - 1) * 0.5, 0, LANE_VERTICAL);
+        LineLaneRegion region(
+            SV::T_POINT<int32_t>(x, 0), SV::T_POINT<int32_t>(x + s.lean, s.height - 1),
+            (s.laneWidth - 1) * 0.5, 0, s.lean ? LANE_VERTICAL_POLY : LANE_VERTICAL);
         (void)region.InitLength(nullptr);
         lanes.push_back(std::make_shared<LineLane>(region, "", 1));
     }

@@ -1,7 +1,9 @@
 // Profiles along lanes against copying the bytes they read in the same run:
 // a straight lane of 101 x 10,000 pixels across a 10,000 x 10,000 16-bit
-// image, horizontal and vertical, and the angle profile of a ring of about
-// 2.4 million pixels.
+// image, horizontal, vertical and leaning from the vertical by 0.7, 2 and
+// 5 degrees as lanes on real gels lean (the same copy: a leaning lane reads
+// as many pixels within a few hundredths), and the angle profile of a ring
+// of about 2.4 million pixels.
 #include "bench/bench_images.h"
 
 #include "base/geometry/d_ring.h"
@@ -18,6 +20,7 @@
 #include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/dir_entry.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,15 +48,23 @@ void LaneBaseline(benchmark::State& state)
     CopyBaseline(state, size_t(2 * kHalfWidth + 1) * kSide * 2);
 }
 
-void LaneProfile(benchmark::State& state, bool vertical)
+// A lane across the image, vertical ones leaning right by the angle (in
+// degrees) from the top row to the bottom one.
+void LaneProfile(benchmark::State& state, bool vertical, double degrees = 0)
 {
     const GrayScaleImageRawData& d = *VexaBench::BigImage();
     const XOutput out(d.GetDataRect(), 0, SV::Fraction(1, 1));
     const int32_t mid = kSide / 2;
-    LineLaneRegion lane(vertical ? SV::T_POINT<int32_t>(mid, 0) : SV::T_POINT<int32_t>(0, mid),
-                        vertical ? SV::T_POINT<int32_t>(mid, kSide - 1)
+    const int32_t lean =
+        int32_t(std::lround((kSide - 1) * std::tan(degrees * std::acos(-1.0) / 180)));
+    LineLaneRegion lane(vertical ? SV::T_POINT<int32_t>(mid - lean / 2, 0)
+                                 : SV::T_POINT<int32_t>(0, mid),
+                        vertical ? SV::T_POINT<int32_t>(mid - lean / 2 + lean, kSide - 1)
                                  : SV::T_POINT<int32_t>(kSide - 1, mid),
-                        kHalfWidth, 65535, vertical ? LANE_VERTICAL : LANE_HORIZONTAL);
+                        kHalfWidth, 65535,
+                        !vertical ? LANE_HORIZONTAL
+                        : lean    ? LANE_VERTICAL_POLY
+                                  : LANE_VERTICAL);
     lane.InitLength(nullptr);
     ImageGet1D getter(out, d, lane);
     std::vector<double> profile(size_t(getter.GetNData()));
@@ -66,6 +77,7 @@ void LaneProfile(benchmark::State& state, bool vertical)
     }
     VexaBench::Setup()
         .Add("lane", vertical ? "vertical" : "horizontal")
+        .Add("leaning in columns", lean)
         .Add("pixels across", int(2 * kHalfWidth + 1))
         .Add("samples", profile.size())
         .Add("image", int64_t(d.GetDataWidth()), int64_t(d.GetDataHeight()))
@@ -83,6 +95,15 @@ void LaneVertical(benchmark::State& s)
 BENCHMARK(LaneBaseline)->Name("lane/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LaneHorizontal)->Name("lane/horizontal")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LaneVertical)->Name("lane/vertical")->Unit(benchmark::kMicrosecond)->UseRealTime();
+[[maybe_unused]] const bool leaning = [] {
+    for (const char* degrees : {"0.7", "2", "5"})
+        benchmark::RegisterBenchmark(
+            (std::string("lane/leaning-") + degrees).c_str(),
+            [d = std::stod(degrees)](benchmark::State& state) { LaneProfile(state, true, d); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    return true;
+}();
 
 // ---------------------------------------------------------------- angle profile
 

@@ -300,14 +300,14 @@ bool PickOctant(int64_t dx, int64_t dy, Octant& o)
     return true;
 }
 
-void Step(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineDDAProc handler, SV::LinkHdl* object,
-          bool fourConnected)
+// The points from (x1, y1) towards (x2, y2) given to visit(x, y).
+template <class Visit>
+void Step(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool fourConnected, Visit&& visit)
 {
-    if (!handler || !object) return;
     const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
     Octant o;
     if (!PickOctant(dx, dy, o)) {
-        if (fourConnected) (object->*handler)(x1, y1);
+        if (fourConnected) visit(x1, y1);
         return;
     }
     int64_t x = x1, y = y1;
@@ -319,7 +319,7 @@ void Step(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineDDAProc handler, S
     int64_t e = 2 * m - M;
     for (;;) {
         if (!fourConnected && major == end) return;
-        (object->*handler)(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
         if (fourConnected && major == end) return;
         const bool advance = o.strict ? e > 0 : e >= 0;
         if (advance) {
@@ -333,7 +333,7 @@ void Step(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineDDAProc handler, S
                     eMinor += o.minorStep;
                 else
                     eMajor += o.majorStep;
-                (object->*handler)(static_cast<int32_t>(ex), static_cast<int32_t>(ey));
+                visit(static_cast<int32_t>(ex), static_cast<int32_t>(ey));
             }
             minor += o.minorStep;
             e += 2 * m - 2 * M;
@@ -342,6 +342,13 @@ void Step(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineDDAProc handler, S
         }
         major += o.majorStep;
     }
+}
+
+void Step(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineDDAProc handler, SV::LinkHdl* object,
+          bool fourConnected)
+{
+    if (!handler || !object) return;
+    Step(x1, y1, x2, y2, fourConnected, [&](int32_t x, int32_t y) { (object->*handler)(x, y); });
 }
 
 } // namespace
@@ -356,4 +363,10 @@ void LineDDA_s(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineDDAProc handl
                SV::LinkHdl* object)
 {
     Step(x1, y1, x2, y2, handler, object, true);
+}
+
+void LineDDA_s(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               std::vector<SV::T_POINT<int32_t>>& points)
+{
+    Step(x1, y1, x2, y2, true, [&](int32_t x, int32_t y) { points.emplace_back(x, y); });
 }

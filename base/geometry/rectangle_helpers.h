@@ -9,6 +9,7 @@
 #include "platform/sv/link.h"
 
 #include <cstdint>
+#include <vector>
 
 // Each of these leaves an empty rectangle unchanged; 16-bit values wrap.
 SV::T_RECTANGLE<short>& InflateRectangle(SV::T_RECTANGLE<short>& r, short dx, short dy);
@@ -48,3 +49,6 @@ void LineDDA(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineDDAProc handler
 // Both ends included, four-connected: an extra point before every minor step.
 void LineDDA_s(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineDDAProc handler,
                SV::LinkHdl* object);
+// The same points appended to a vector.
+void LineDDA_s(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               std::vector<SV::T_POINT<int32_t>>& points);

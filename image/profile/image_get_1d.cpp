@@ -15,8 +15,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using SV::T_POINT;
 using SV::T_RECTANGLE;
@@ -26,30 +32,23 @@ namespace {
 // The points a line walker visits, collected once per line so that lines of
 // the same shape are walked as runs of pixels (the walkers depend only on
 // the line's extent, not on where it starts).
-class PointCollector : public SV::LinkHdl
-{
-public:
-    std::vector<T_POINT<int32_t>> points;
-    void Add(int32_t x, int32_t y) { points.emplace_back(x, y); }
-};
-
 std::vector<T_POINT<int32_t>> Walk4(const T_POINT<int32_t>& a, const T_POINT<int32_t>& b)
 {
-    PointCollector c;
-    c.points.reserve(
+    std::vector<T_POINT<int32_t>> points;
+    points.reserve(
         size_t(std::llabs(int64_t(b.X()) - a.X()) + std::llabs(int64_t(b.Y()) - a.Y()) + 1));
     if (a.X() == b.X() || a.Y() == b.Y()) {
         // Along a line or a column the walk is every point from a to b.
         const int32_t sx = b.X() > a.X() ? 1 : b.X() < a.X() ? -1 : 0;
         const int32_t sy = b.Y() > a.Y() ? 1 : b.Y() < a.Y() ? -1 : 0;
         for (T_POINT<int32_t> p = a;; p = T_POINT<int32_t>(p.X() + sx, p.Y() + sy)) {
-            c.points.push_back(p);
+            points.push_back(p);
             if (p == b) break;
         }
-        return c.points;
+        return points;
     }
-    LineDDA_s(a.X(), a.Y(), b.X(), b.Y(), static_cast<LineDDAProc>(&PointCollector::Add), &c);
-    return c.points;
+    LineDDA_s(a.X(), a.Y(), b.X(), b.Y(), points);
+    return points;
 }
 
 // Consecutive points of a walk on one line with x moving by one pixel in one
@@ -206,6 +205,731 @@ struct Adding
     bool inMemory = false; // any row may be asked for ahead of use
 };
 
+// Whether the profiles take the general walk only (ImageGet1D::UseGeneralPathForTests).
+bool g_generalPath = false;
+
+// The general walk of a segment down or up the image: for each along point
+// in turn, the runs of its cross line in their order, each summed from its
+// leftmost pixel inside the clip. The kernels below give the same sums to
+// the bit.
+template <class Reader>
+void SumCrossLines(const ProfilePixels::Source& s, const Reader& r, const Adding& how,
+                   const T_RECTANGLE<int32_t>& clip, const std::vector<Run>& runs,
+                   const std::vector<T_POINT<int32_t>>& along, double* work, XProgress* progress,
+                   int32_t points)
+{
+    // The rows of a sample lie far apart: the rows a few samples ahead
+    // are asked for early, in memory or where the line cache holds them
+    // (the cache is not made to read a line out of turn).
+    constexpr size_t kAhead = 32;
+    auto touch = [&](size_t k) {
+        if (k >= along.size() || runs.size() != 1) return;
+        const Run& run = runs[0];
+        const int64_t y = int64_t(along[k].Y()) + run.dy;
+        if (y < clip.Top() || y > clip.Bottom()) return;
+        const int64_t x0 = int64_t(along[k].X()) + run.dx;
+        int32_t t0 = 0, t1 = 0;
+        if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) return;
+        const char* line =
+            static_cast<const char*>(how.inMemory ? s.Line(int32_t(y)) : s.Peek(int32_t(y)));
+        if (!line) return;
+        const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
+        PrefetchBytes(r.At(line, int32_t(xa)), r.At(line, int32_t(xa + (t1 - t0))));
+    };
+    for (size_t k = 0; k < std::min(kAhead, along.size()); ++k)
+        touch(k);
+    for (size_t k = 0; k < along.size(); ++k) {
+        touch(k + kAhead);
+        const T_POINT<int32_t>& c = along[k];
+        double sum = 0.0;
+        uint64_t levels = 0, inside = 0;
+        for (const Run& run : runs) {
+            const int64_t y = int64_t(c.Y()) + run.dy;
+            if (y < clip.Top() || y > clip.Bottom()) continue;
+            const int64_t x0 = int64_t(c.X()) + run.dx;
+            int32_t t0 = 0, t1 = 0;
+            if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) continue;
+            const void* line = s.Line(int32_t(y));
+            if (!line) continue;
+            const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
+            const int64_t xb = run.step > 0 ? x0 + t1 - 1 : x0 - t0;
+            if (how.linear) {
+                levels += SumRunLevels(s, r, line, int32_t(xa), int32_t(xb));
+                inside += uint64_t(xb - xa + 1);
+            } else {
+                sum += SumRun(s, r, line, int32_t(xa), int32_t(xb));
+            }
+        }
+        work[k] += how.linear ? how.a * double(inside) + how.b * double(levels) : sum;
+        if (progress) progress->IncrProgress(points);
+    }
+}
+
+#if defined(__SSE2__)
+// Level sums of 8- and 16-bit grey pixels as vectors, exact integers.
+// 16-bit levels are moved by -32,768 into signed lanes, bounded there, and
+// their pairs added by a multiply-add with ones into four 32-bit lanes
+// (each vector adds at most 65,536 in size to a lane, so 32,767 vectors
+// stay within it), every lane taken (a cleared one as level 0) adding
+// 32,768 back at the end; 8-bit levels are bounded and their bytes added
+// by sums of absolute differences from zero into two 64-bit lanes.
+template <class T> struct LevelVectors;
+
+template <> struct LevelVectors<uint16_t>
+{
+    static constexpr int32_t kLanes = 8;
+    static constexpr int32_t kMostVectors = 32767;
+    explicit LevelVectors(int32_t top)
+        : limit(_mm_set1_epi16(short(std::max(top, 0) ^ 0x8000))), bound(top < 65535)
+    {
+    }
+    __m128i Take(__m128i v) const
+    {
+        v = _mm_xor_si128(v, _mm_set1_epi16(short(0x8000)));
+        if (bound) v = _mm_min_epi16(v, limit);
+        return _mm_madd_epi16(v, _mm_set1_epi16(1));
+    }
+    static __m128i Add(const __m128i& a, const __m128i& b) { return _mm_add_epi32(a, b); }
+    // The levels of a sum of `vectors` vectors taken.
+    static uint64_t Levels(const __m128i& sum, int64_t vectors)
+    {
+        alignas(16) int32_t q[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(q), sum);
+        return uint64_t(int64_t(q[0]) + q[1] + q[2] + q[3] + vectors * kLanes * 32768);
+    }
+    __m128i limit;
+    bool bound;
+};
+
+template <> struct LevelVectors<uint8_t>
+{
+    static constexpr int32_t kLanes = 16;
+    static constexpr int32_t kMostVectors = INT32_MAX;
+    explicit LevelVectors(int32_t top)
+        : limit(_mm_set1_epi8(char(std::max(top, 0)))), bound(top < 255)
+    {
+    }
+    __m128i Take(__m128i v) const
+    {
+        if (bound) v = _mm_min_epu8(v, limit);
+        return _mm_sad_epu8(v, _mm_setzero_si128());
+    }
+    static __m128i Add(const __m128i& a, const __m128i& b) { return _mm_add_epi64(a, b); }
+    static uint64_t Levels(const __m128i& sum, int64_t)
+    {
+        return uint64_t(_mm_cvtsi128_si64(sum)) +
+               uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+    }
+    __m128i limit;
+    bool bound;
+};
+
+// The first `count` lanes of a vector of `lanes` lanes set.
+inline void FirstLanes(uint8_t (&mask)[16], int32_t lanes, int32_t count)
+{
+    for (int32_t i = 0; i < 16; ++i)
+        mask[i] = i < count * (16 / lanes) ? 0xFF : 0;
+}
+#endif
+
+// The pixels a vector of the kernels below takes of 8-bit and of 16-bit
+// grey data; 0 where they do not serve (other pixels, no vectors).
+int32_t VectorLanes(const GrayScaleImageRawData& data)
+{
+#if defined(__SSE2__)
+    if (dynamic_cast<const GrayScaleImageRawData2<unsigned char>*>(&data)) return 16;
+    if (dynamic_cast<const GrayScaleImageRawData2<unsigned short>*>(&data)) return 8;
+#else
+    (void)data;
+#endif
+    return 0;
+}
+
+// A segment whose cross line is summed at each sample (a lane running down
+// or up the image), read line by line: the cross line at sample k is the
+// runs of the cross walk moved to along point k. A straight cross walk
+// steps one row at a time, so its runs lie on rows one after another, run
+// r of sample k on row Y(k) + dy_r. The along walk moves monotonically over
+// the rows, so the samples with a piece on a row are a window of
+// consecutive samples that slides along as the rows go by, and each row is
+// asked for once, its pieces of every sample summed together.
+//
+// Each sample gets the sums it gets from its own cross line read run by
+// run: where the table is a line, its levels and pixels (exact integers,
+// in any order) turned into its activity once at the end; otherwise its
+// runs' sums in the order of the runs, added straight into the sample
+// where the rows meet the runs in their order, kept apart per run and
+// added in order at the end where they meet them backwards.
+//
+// Where the table is a line, the pixels 8- or 16-bit grey and every piece
+// inside the line with room for whole vectors after it, each piece is
+// added as whole vectors into its sample's vector of partial sums (the
+// pixels after a piece masked off), which is summed once at the end.
+class CrossRows
+{
+public:
+    // The samples go into out[0 .. Samples() - 1] (zeros). `ownOrder`: the
+    // rows are met in the order of the runs (up the image where the runs go
+    // up it) where the table is no line, else always down the image.
+    // `lanes`: VectorLanes of the data.
+    CrossRows(const T_POINT<int32_t>& p0, const T_POINT<int32_t>& p1, const T_POINT<int32_t>& p2,
+              const T_RECTANGLE<int32_t>& clip, const Adding& how, bool ownOrder, int32_t lanes)
+        : m_seq(Walk4(p0, p2)), m_linear(how.linear), m_a(how.a), m_b(how.b)
+    {
+        const std::vector<Run> runs = Runs(Walk4(p0, p1));
+        const int32_t n = Samples();
+        const int32_t count = int32_t(runs.size());
+        const bool runsDown = count < 2 || runs[1].dy > runs[0].dy;
+        m_dir = ownOrder && !m_linear && !runsDown ? -1 : 1;
+        m_kept = !m_linear && count > 1 && runsDown != (m_dir > 0);
+        const int64_t dyLo = std::min(runs.front().dy, runs.back().dy);
+        const int64_t dyHi = std::max(runs.front().dy, runs.back().dy);
+        m_dyLo = int32_t(dyLo);
+        int64_t loX = INT64_MAX, hiX = INT64_MIN, vecX = INT64_MIN, vectors = 0;
+        m_pieces.resize(runs.size());
+        for (int32_t r = 0; r < count; ++r) {
+            const Run& run = runs[size_t(r)];
+            // By the row from the lowest: each run lies on a row of its own.
+            Piece& piece = m_pieces[size_t(run.dy - dyLo)];
+            piece.run = r;
+            // The run's columns from its leftmost pixel.
+            piece.left = run.step > 0 ? run.dx : run.dx - (run.count - 1);
+            piece.count = run.count;
+            m_points += run.count;
+            loX = std::min(loX, int64_t(piece.left));
+            hiX = std::max(hiX, int64_t(piece.left) + run.count - 1);
+#if defined(__SSE2__)
+            if (lanes > 0) {
+                piece.whole = run.count / lanes;
+                const int32_t rest = run.count % lanes;
+                piece.tail = rest > 0;
+                // The first `rest` lanes of the last vector.
+                FirstLanes(piece.mask, lanes, rest);
+                const int64_t v = piece.whole + (piece.tail ? 1 : 0);
+                vecX = std::max(vecX, int64_t(piece.left) + v * lanes - 1);
+                vectors += v;
+            }
+#endif
+        }
+        // The samples in the order their rows are met (out[] keeps the
+        // walk's order).
+        const bool alongDown = m_seq.back().Y() >= m_seq.front().Y();
+        m_kStep = alongDown == (m_dir > 0) ? 1 : -1;
+        m_kFirst = m_kStep > 0 ? 0 : n - 1;
+        if (m_kStep < 0) std::reverse(m_seq.begin(), m_seq.end());
+        // The rows and columns every piece lies in: the along walk keeps to
+        // its ends' box, each cross line to its first and last run's rows.
+        const T_POINT<int32_t>& a = m_seq.front();
+        const T_POINT<int32_t>& b = m_seq.back();
+        const int64_t top = std::min<int64_t>(a.Y(), b.Y()) + dyLo;
+        const int64_t bottom = std::max<int64_t>(a.Y(), b.Y()) + dyHi;
+        const int64_t left = std::min<int64_t>(a.X(), b.X()) + loX;
+        const int64_t right = std::max<int64_t>(a.X(), b.X()) + hiX;
+        m_crossLeft = int32_t(loX);
+        m_crossRight = int32_t(hiX);
+        // Only the rows inside are met: the columns are what may need a clip.
+        m_inside = !clip.IsEmpty() && left >= clip.Left() && right <= clip.Right();
+        m_clipLeft = clip.Left();
+        m_clipRight = clip.Right();
+        const int64_t from = std::max<int64_t>(top, clip.Top());
+        const int64_t to = std::min<int64_t>(bottom, clip.Bottom());
+        m_rows = !clip.IsEmpty() && from <= to;
+        m_first = int32_t(m_dir > 0 ? from : to);
+        m_last = int32_t(m_dir > 0 ? to : from);
+        // The columns move by at most one a row: the drift over kAhead rows.
+        const int64_t dy = int64_t(b.Y()) - a.Y();
+        m_drift = dy ? int32_t((int64_t(b.X()) - a.X()) * kAhead * m_dir / dy) : 0;
+        // A sample's first and last row met, from its along row.
+        m_enter = int32_t(m_dir > 0 ? dyLo : dyHi);
+        m_leave = int32_t(m_dir > 0 ? dyHi : dyLo);
+        // The samples whose pieces all lie before the first row met.
+        while (m_rows && m_done < n &&
+               (int64_t(m_seq[size_t(m_done)].Y()) + m_leave - m_first) * m_dir < 0)
+            ++m_done;
+        m_entered = m_done;
+#if defined(__SSE2__)
+        // Vectors: the last one of each piece ends inside the line, and
+        // each 32-bit lane of a sample's sums takes at most 65,536 a vector.
+        m_lanes = m_linear && m_inside && lanes > 0 &&
+                          std::max<int64_t>(a.X(), b.X()) + vecX <= clip.Right() &&
+                          (lanes == 16 || vectors <= LevelVectors<uint16_t>::kMostVectors)
+                      ? lanes
+                      : 0;
+        if (m_lanes) {
+            m_vectors = int32_t(vectors);
+            // The pieces on rows above or below the clip (at the ends of
+            // the walk, whose rows run monotonically) are never met.
+            for (const Piece& piece : m_pieces) {
+                const int64_t dyPiece = dyLo + (&piece - m_pieces.data());
+                const auto outside = [&](int32_t j) {
+                    const int64_t y = int64_t(m_seq[size_t(j)].Y()) + dyPiece;
+                    return !m_rows || y < clip.Top() || y > clip.Bottom();
+                };
+                int32_t j = 0;
+                for (; j < n && outside(j); ++j)
+                    Lose(j, piece);
+                for (int32_t i = n - 1; i >= j && outside(i); --i)
+                    Lose(i, piece);
+            }
+            m_sums.assign(size_t(n), Partial{_mm_setzero_si128()});
+            return;
+        }
+#endif
+        if (m_linear) {
+            m_levels.assign(size_t(n), 0);
+            m_pixels.assign(size_t(n), 0);
+        } else if (m_kept) {
+            m_parts.assign(size_t(n) * size_t(count), 0.0);
+        }
+    }
+
+    static constexpr int32_t kAhead = 32; // rows asked for ahead of their use
+
+    int32_t Samples() const
+    {
+        return int32_t(m_seq.size());
+    }
+    // The number of cross points of a sample.
+    int32_t Points() const
+    {
+        return m_points;
+    }
+    // Whether any row of the segment lies in the clip; the first and last
+    // of them in the order they are met, and the step between them.
+    bool HasRows() const
+    {
+        return m_rows;
+    }
+    int32_t FirstRow() const
+    {
+        return m_first;
+    }
+    int32_t LastRow() const
+    {
+        return m_last;
+    }
+    int32_t Direction() const
+    {
+        return m_dir;
+    }
+    // The samples whose pieces are all met (for progress).
+    int32_t Done() const
+    {
+        return m_done;
+    }
+
+    // The pieces of row y (the rows met in turn from the first), its line
+    // at `line` (none: the pieces add nothing). The columns the pieces
+    // cover go into [lo, hi] (lo > hi for none).
+    template <class Reader>
+    void AddRow(const ProfilePixels::Source& s, const Reader& rd, double* out, int32_t y,
+                const void* line, int32_t& lo, int32_t& hi)
+    {
+        Slide(y, m_done, m_entered);
+        lo = 0;
+        hi = -1;
+        if (line) Span(m_done, m_entered, lo, hi);
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned short>>) {
+            if (m_lanes) {
+                AddPieces(static_cast<const uint16_t*>(line), LevelVectors<uint16_t>(s.maxLevel), y,
+                          m_done, m_entered);
+                return;
+            }
+        } else if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned char>>) {
+            if (m_lanes) {
+                AddPieces(static_cast<const uint8_t*>(line), LevelVectors<uint8_t>(s.maxLevel), y,
+                          m_done, m_entered);
+                return;
+            }
+        }
+#endif
+        if (!line) return;
+        const size_t runs = m_pieces.size();
+        for (int32_t j = m_done; j < m_entered; ++j) {
+            const T_POINT<int32_t>& at = m_seq[size_t(j)];
+            const Piece& piece = m_pieces[size_t(int64_t(y) - at.Y() - m_dyLo)];
+            int64_t xa = int64_t(at.X()) + piece.left;
+            int64_t xb = xa + piece.count - 1;
+            if (!m_inside) {
+                xa = std::max<int64_t>(xa, m_clipLeft);
+                xb = std::min<int64_t>(xb, m_clipRight);
+                if (xa > xb) continue;
+            }
+            if (m_linear) {
+                m_levels[size_t(j)] += SumRunLevels(s, rd, line, int32_t(xa), int32_t(xb));
+                m_pixels[size_t(j)] += uint32_t(xb - xa + 1);
+            } else if (m_kept) {
+                m_parts[size_t(j) * runs + size_t(piece.run)] =
+                    SumRun(s, rd, line, int32_t(xa), int32_t(xb));
+            } else {
+                out[Out(j)] += SumRun(s, rd, line, int32_t(xa), int32_t(xb));
+            }
+        }
+    }
+
+    // The pieces of rows from .. to (down the image, the rows met in turn
+    // from the first), the line of row y at lineAt(y).
+    template <class Reader, class Lines>
+    void AddRows(const ProfilePixels::Source& s, const Reader& rd, double* out, int32_t from,
+                 int32_t to, Lines&& lineAt)
+    {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned short>>) {
+            if (m_lanes) {
+                AddVectorRows<uint16_t>(s, from, to, lineAt);
+                return;
+            }
+        } else if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned char>>) {
+            if (m_lanes) {
+                AddVectorRows<uint8_t>(s, from, to, lineAt);
+                return;
+            }
+        }
+#endif
+        for (int32_t y = from; y <= to; ++y) {
+            int32_t lo = 0, hi = -1;
+            AddRow(s, rd, out, y, lineAt(y), lo, hi);
+        }
+    }
+
+    // Every row in turn where the pieces are added as vectors (false where
+    // they are not): the state kept at hand from the first row to the last,
+    // each line asked for once, the columns of the row kAhead rows on asked
+    // for early (in memory, or where the line cache holds that row); then
+    // the samples' activities into out.
+    template <class Reader>
+    bool SumVectorRows(const ProfilePixels::Source& s, const Reader& rd, const Adding& how,
+                       double* out, XProgress* progress)
+    {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned short>>) {
+            if (!m_lanes) return false;
+            SumVectors<uint16_t>(s, rd, how, progress);
+            Finish(out);
+            return true;
+        } else if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned char>>) {
+            if (!m_lanes) return false;
+            SumVectors<uint8_t>(s, rd, how, progress);
+            Finish(out);
+            return true;
+        }
+#endif
+        (void)s;
+        (void)rd;
+        (void)how;
+        (void)out;
+        (void)progress;
+        return false;
+    }
+
+    // The columns of the row kAhead rows on from one whose pieces cover
+    // lo .. hi: the same moved by the drift, two pixels either side (the
+    // walk keeps within a pixel of the straight line).
+    bool Ahead(int32_t lo, int32_t hi, int32_t& from, int32_t& to) const
+    {
+        if (lo > hi) return false;
+        from = int32_t(std::max<int64_t>(int64_t(lo) + m_drift - 2, m_clipLeft));
+        to = int32_t(std::min<int64_t>(int64_t(hi) + m_drift + 2, m_clipRight));
+        return from <= to;
+    }
+
+    // The samples' activities once every row is met.
+    void Finish(double* out) const
+    {
+        const int32_t n = Samples();
+#if defined(__SSE2__)
+        if (m_lanes) {
+            for (int32_t j = 0; j < n; ++j) {
+                const __m128i v = m_sums[size_t(j)].v;
+                uint32_t vectors = uint32_t(m_vectors), pixels = uint32_t(m_points);
+                if (!m_lost.empty()) {
+                    vectors -= m_lost[size_t(j)].vectors;
+                    pixels -= m_lost[size_t(j)].pixels;
+                }
+                const uint64_t levels = m_lanes == 16 ? LevelVectors<uint8_t>::Levels(v, vectors)
+                                                      : LevelVectors<uint16_t>::Levels(v, vectors);
+                out[Out(j)] += m_a * double(uint64_t(pixels)) + m_b * double(levels);
+            }
+            return;
+        }
+#endif
+        if (m_linear) {
+            for (int32_t j = 0; j < n; ++j)
+                out[Out(j)] +=
+                    m_a * double(uint64_t(m_pixels[size_t(j)])) + m_b * double(m_levels[size_t(j)]);
+        } else if (m_kept) {
+            // A run that read nothing adds its zero, which changes no sum
+            // (a sum begun at +0 is never -0).
+            const size_t runs = m_pieces.size();
+            for (int32_t j = 0; j < n; ++j) {
+                double sum = 0.0;
+                for (size_t r = 0; r < runs; ++r)
+                    sum += m_parts[size_t(j) * runs + r];
+                out[Out(j)] += sum;
+            }
+        }
+    }
+
+private:
+    // A run of the cross line, by its row: its place among the runs, its
+    // first column from the sample's along point and its pixels; for the
+    // vectors its whole vectors and whether a last, masked one follows.
+    struct Piece
+    {
+        alignas(16) uint8_t mask[16] = {};
+        int32_t run = 0, left = 0, count = 0, whole = 0;
+        bool tail = false;
+    };
+
+    // Where the j-th sample met goes in out[].
+    size_t Out(int32_t j) const
+    {
+        return size_t(m_kFirst + j * m_kStep);
+    }
+    // The window of samples with a piece on row y (the rows met in turn):
+    // those entering, and those whose pieces are all met.
+    void Slide(int32_t y, int32_t& done, int32_t& entered) const
+    {
+        const int32_t n = Samples();
+        if (m_dir > 0) {
+            while (entered < n && int64_t(m_seq[size_t(entered)].Y()) + m_enter <= y)
+                ++entered;
+            while (done < entered && int64_t(m_seq[size_t(done)].Y()) + m_leave < y)
+                ++done;
+        } else {
+            while (entered < n && int64_t(m_seq[size_t(entered)].Y()) + m_enter >= y)
+                ++entered;
+            while (done < entered && int64_t(m_seq[size_t(done)].Y()) + m_leave > y)
+                ++done;
+        }
+    }
+    // The columns the pieces of a row of the window done .. entered - 1
+    // lie in: the cross line's from the window's along points (the pieces
+    // of a row are its runs, each from a sample a row or so apart).
+    void Span(int32_t done, int32_t entered, int32_t& lo, int32_t& hi) const
+    {
+        if (done >= entered) return;
+        const int32_t a = m_seq[size_t(done)].X(), b = m_seq[size_t(entered - 1)].X();
+        lo = std::max(std::min(a, b) + m_crossLeft, m_clipLeft);
+        hi = std::min(std::max(a, b) + m_crossRight, m_clipRight);
+    }
+
+#if defined(__SSE2__)
+    // What a sample missed of lines outside the clip or that could not be
+    // had.
+    struct Lost
+    {
+        uint32_t vectors = 0, pixels = 0;
+    };
+    void Lose(int32_t j, const Piece& piece)
+    {
+        if (m_lost.empty()) m_lost.assign(m_seq.size(), Lost());
+        m_lost[size_t(j)].vectors += uint32_t(piece.whole + (piece.tail ? 1 : 0));
+        m_lost[size_t(j)].pixels += uint32_t(piece.count);
+    }
+
+    // The pieces on row y of the samples done .. entered - 1 (in the order
+    // met) added as vectors into their samples' sums, or, where the line
+    // could not be had, counted as lost.
+    template <class T>
+    void AddPieces(const T* line, const LevelVectors<T>& lv, int32_t y, int32_t done,
+                   int32_t entered)
+    {
+        constexpr int32_t kLanes = LevelVectors<T>::kLanes;
+        const T_POINT<int32_t>* const seq = m_seq.data();
+        const Piece* const pieces = m_pieces.data();
+        // pieces[row - Y] is the piece on row y of a sample whose along row is Y.
+        const int32_t row = y - m_dyLo;
+        Partial* const sums = m_sums.data();
+        if (!line) {
+            for (int32_t j = done; j < entered; ++j)
+                Lose(j, pieces[row - seq[j].Y()]);
+            return;
+        }
+        for (int32_t j = done; j < entered; ++j) {
+            const T_POINT<int32_t> at = seq[j];
+            const Piece& piece = pieces[row - at.Y()];
+            const T* p = line + (at.X() + piece.left);
+            __m128i sum = sums[j].v;
+            for (int32_t i = piece.whole; i > 0; --i, p += kLanes)
+                sum = lv.Add(sum, lv.Take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+            if (piece.tail)
+                sum =
+                    lv.Add(sum, lv.Take(_mm_and_si128(
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(piece.mask)))));
+            sums[j].v = sum;
+        }
+    }
+
+    template <class T, class Lines>
+    void AddVectorRows(const ProfilePixels::Source& s, int32_t from, int32_t to, Lines&& lineAt)
+    {
+        const LevelVectors<T> lv(s.maxLevel);
+        int32_t done = m_done, entered = m_entered;
+        for (int32_t y = from; y <= to; ++y) {
+            Slide(y, done, entered);
+            AddPieces(static_cast<const T*>(lineAt(y)), lv, y, done, entered);
+        }
+        m_done = done;
+        m_entered = entered;
+    }
+
+    template <class T, class Reader>
+    void SumVectors(const ProfilePixels::Source& s, const Reader& rd, const Adding& how,
+                    XProgress* progress)
+    {
+        const LevelVectors<T> lv(s.maxLevel);
+        const int32_t n = Samples(), dir = m_dir, last = m_last, drift = m_drift;
+        int32_t done = m_done, entered = m_entered, reported = 0;
+        if (m_rows)
+            for (int32_t y = m_first;; y += dir) {
+                const T* line = static_cast<const T*>(s.Line(y));
+                Slide(y, done, entered);
+                AddPieces(line, lv, y, done, entered);
+                // The row kAhead rows on, where its pieces will lie.
+                const int64_t ahead = int64_t(y) + int64_t(kAhead) * dir;
+                int32_t lo = 0, hi = -1;
+                if (line) Span(done, entered, lo, hi);
+                if (lo <= hi && (ahead - last) * dir <= 0) {
+                    const auto* next = static_cast<const T*>(how.inMemory ? s.Line(int32_t(ahead))
+                                                                          : s.Peek(int32_t(ahead)));
+                    const int32_t from = std::max(lo + drift - 2, m_clipLeft);
+                    const int32_t to = std::min(hi + drift + 2, m_clipRight);
+                    if (next && from <= to) PrefetchBytes(rd.At(next, from), rd.At(next, to + 1));
+                }
+                if (progress) {
+                    progress->IncrProgress(int32_t(int64_t(done - reported) * m_points));
+                    reported = done;
+                }
+                if (y == last) break;
+            }
+        if (progress) progress->IncrProgress(int32_t(int64_t(n - reported) * m_points));
+        m_done = done;
+        m_entered = entered;
+    }
+
+    // A sample's vector of partial sums (wrapped: a vector type's attributes
+    // do not pass into a template argument).
+    struct Partial
+    {
+        __m128i v;
+    };
+    std::vector<Partial> m_sums;
+    std::vector<Lost> m_lost;
+    int32_t m_lanes = 0, m_vectors = 0;
+#endif
+
+    std::vector<T_POINT<int32_t>> m_seq; // the along points in the order met
+    std::vector<Piece> m_pieces;         // by row, from the lowest
+    std::vector<uint64_t> m_levels;
+    std::vector<uint32_t> m_pixels;
+    std::vector<double> m_parts;
+    bool m_linear, m_kept = false, m_inside = false, m_rows = false;
+    double m_a, m_b;
+    int32_t m_dir = 1, m_first = 0, m_last = -1, m_points = 0, m_drift = 0;
+    int32_t m_clipLeft = 0, m_clipRight = -1;
+    int32_t m_crossLeft = 0, m_crossRight = -1; // a cross line's columns from its along point
+    int32_t m_dyLo = 0, m_kStep = 1, m_kFirst = 0, m_enter = 0, m_leave = 0;
+    int32_t m_done = 0, m_entered = 0; // the window of samples, in the order met
+};
+
+// The rows of a segment met in turn, each line asked for once and the
+// columns its pieces cover on the row kAhead rows on asked for early (in
+// memory, or where the line cache holds that row), then its samples.
+template <class Reader>
+void SumRows(const ProfilePixels::Source& s, const Reader& rd, const Adding& how, CrossRows& rows,
+             double* out, XProgress* progress)
+{
+    if (rows.SumVectorRows(s, rd, how, out, progress)) return;
+    int32_t reported = 0;
+    if (rows.HasRows())
+        for (int32_t y = rows.FirstRow();; y += rows.Direction()) {
+            int32_t lo = 0, hi = -1, from = 0, to = -1;
+            rows.AddRow(s, rd, out, y, s.Line(y), lo, hi);
+            const int64_t ahead = int64_t(y) + int64_t(CrossRows::kAhead) * rows.Direction();
+            if ((ahead - rows.LastRow()) * rows.Direction() <= 0 && rows.Ahead(lo, hi, from, to)) {
+                const char* line = static_cast<const char*>(how.inMemory ? s.Line(int32_t(ahead))
+                                                                         : s.Peek(int32_t(ahead)));
+                if (line) PrefetchBytes(rd.At(line, from), rd.At(line, to + 1));
+            }
+            if (progress) {
+                const int32_t done = rows.Done();
+                progress->IncrProgress(int32_t(int64_t(done - reported) * rows.Points()));
+                reported = done;
+            }
+            if (y == rows.LastRow()) break;
+        }
+    if (progress)
+        progress->IncrProgress(int32_t(int64_t(rows.Samples() - reported) * rows.Points()));
+    rows.Finish(out);
+}
+
+#if defined(__SSE2__)
+// A straight column of one run as vectors: sample k the pixels xa .. xb of
+// row y0 + k sy inside the clip's rows (n samples, the last vector of each
+// ending inside the line), the rows kAhead samples on asked for early (in
+// memory, or where the line cache holds them).
+template <class T, class Reader>
+void ColumnVectors(const ProfilePixels::Source& s, const Reader& rd, const Adding& how,
+                   const T_RECTANGLE<int32_t>& clip, int64_t y0, int64_t sy, int64_t n, int32_t xa,
+                   int32_t xb, double* work, XProgress* progress, int32_t points)
+{
+    constexpr int32_t kLanes = LevelVectors<T>::kLanes;
+    constexpr int64_t kAhead = 32;
+    const LevelVectors<T> lv(s.maxLevel);
+    const int32_t count = xb - xa + 1, whole = count / kLanes;
+    const bool tail = count % kLanes != 0;
+    alignas(16) uint8_t bytes[16];
+    FirstLanes(bytes, kLanes, count % kLanes);
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    const int64_t vectors = whole + (tail ? 1 : 0);
+    const auto inRows = [&](int64_t y) { return y >= clip.Top() && y <= clip.Bottom(); };
+    const auto touch = [&](int64_t k) {
+        const int64_t y = y0 + k * sy;
+        if (k >= n || !inRows(y)) return;
+        const void* line = how.inMemory ? s.Line(int32_t(y)) : s.Peek(int32_t(y));
+        if (line) PrefetchBytes(rd.At(line, xa), rd.At(line, xb + 1));
+    };
+    for (int64_t k = 0; k < std::min(kAhead, n); ++k)
+        touch(k);
+    for (int64_t k = 0; k < n; ++k) {
+        touch(k + kAhead);
+        const int64_t y = y0 + k * sy;
+        const T* line = inRows(y) ? static_cast<const T*>(s.Line(int32_t(y))) : nullptr;
+        uint64_t levels = 0, inside = 0;
+        if (line) {
+            const T* p = line + xa;
+            __m128i sum = _mm_setzero_si128();
+            for (int32_t i = whole; i > 0; --i, p += kLanes)
+                sum = lv.Add(sum, lv.Take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+            if (tail)
+                sum = lv.Add(sum, lv.Take(_mm_and_si128(
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), mask)));
+            levels = lv.Levels(sum, vectors);
+            inside = uint64_t(count);
+        }
+        work[k] += how.a * double(inside) + how.b * double(levels);
+        if (progress) progress->IncrProgress(points);
+    }
+}
+
+// Whether a column of the pixels xa .. xb is summed as vectors.
+template <class Reader>
+bool ColumnAsVectors(const Reader&, const Adding& how, const T_RECTANGLE<int32_t>& clip, int64_t xa,
+                     int64_t xb)
+{
+    int32_t lanes = 0;
+    if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned short>>) lanes = 8;
+    if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned char>>) lanes = 16;
+    if (!how.linear || !lanes || xa > xb) return false;
+    const int64_t vectors = (xb - xa + lanes) / lanes;
+    return xa + vectors * lanes - 1 <= clip.Right() &&
+           (lanes == 16 || vectors <= LevelVectors<uint16_t>::kMostVectors);
+}
+#endif
+
 // One segment's work array: work[k] gets the activities of the k-th sample
 // along the lane over all cross positions. Points outside the clip add
 // nothing but still take their sample.
@@ -272,6 +996,10 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const Adding& 
         int32_t points = 0;
         for (const Run& run : runs)
             points += run.count;
+        if (g_generalPath) {
+            SumCrossLines(s, r, how, clip, runs, Walk4(p0, p2), work, progress, points);
+            return;
+        }
         if (runs.size() == 1 && p0.X() == p2.X()) {
             // Along a column with a cross line of one run (a straight
             // vertical lane): every sample reads the same columns of the
@@ -286,6 +1014,17 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const Adding& 
             const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
             const int64_t xb = run.step > 0 ? x0 + t1 - 1 : x0 - t0;
             const int64_t y0 = int64_t(p0.Y()) + run.dy;
+#if defined(__SSE2__)
+            if (across && ColumnAsVectors(r, how, clip, xa, xb)) {
+                if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned short>>)
+                    ColumnVectors<uint16_t>(s, r, how, clip, y0, sy, n, int32_t(xa), int32_t(xb),
+                                            work, progress, points);
+                if constexpr (std::is_same_v<Reader, GrayPixelOps::PixelReader<unsigned char>>)
+                    ColumnVectors<uint8_t>(s, r, how, clip, y0, sy, n, int32_t(xa), int32_t(xb),
+                                           work, progress, points);
+                return;
+            }
+#endif
             auto row = [&](int64_t k) { return y0 + k * sy; };
             auto inRows = [&](int64_t y) { return y >= clip.Top() && y <= clip.Bottom(); };
             constexpr int64_t kAhead = 32;
@@ -317,52 +1056,9 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const Adding& 
             }
             return;
         }
-        const std::vector<T_POINT<int32_t>> along = Walk4(p0, p2);
-        // The rows of a sample lie far apart: the rows a few samples ahead
-        // are asked for early, in memory or where the line cache holds them
-        // (the cache is not made to read a line out of turn).
-        constexpr size_t kAhead = 32;
-        auto touch = [&](size_t k) {
-            if (k >= along.size() || runs.size() != 1) return;
-            const Run& run = runs[0];
-            const int64_t y = int64_t(along[k].Y()) + run.dy;
-            if (y < clip.Top() || y > clip.Bottom()) return;
-            const int64_t x0 = int64_t(along[k].X()) + run.dx;
-            int32_t t0 = 0, t1 = 0;
-            if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) return;
-            const char* line =
-                static_cast<const char*>(how.inMemory ? s.Line(int32_t(y)) : s.Peek(int32_t(y)));
-            if (!line) return;
-            const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
-            PrefetchBytes(r.At(line, int32_t(xa)), r.At(line, int32_t(xa + (t1 - t0))));
-        };
-        for (size_t k = 0; k < std::min(kAhead, along.size()); ++k)
-            touch(k);
-        for (size_t k = 0; k < along.size(); ++k) {
-            touch(k + kAhead);
-            const T_POINT<int32_t>& c = along[k];
-            double sum = 0.0;
-            uint64_t levels = 0, inside = 0;
-            for (const Run& run : runs) {
-                const int64_t y = int64_t(c.Y()) + run.dy;
-                if (y < clip.Top() || y > clip.Bottom()) continue;
-                const int64_t x0 = int64_t(c.X()) + run.dx;
-                int32_t t0 = 0, t1 = 0;
-                if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) continue;
-                const void* line = s.Line(int32_t(y));
-                if (!line) continue;
-                const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
-                const int64_t xb = run.step > 0 ? x0 + t1 - 1 : x0 - t0;
-                if (how.linear) {
-                    levels += SumRunLevels(s, r, line, int32_t(xa), int32_t(xb));
-                    inside += uint64_t(xb - xa + 1);
-                } else {
-                    sum += SumRun(s, r, line, int32_t(xa), int32_t(xb));
-                }
-            }
-            work[k] += how.linear ? how.a * double(inside) + how.b * double(levels) : sum;
-            if (progress) progress->IncrProgress(points);
-        }
+        // Any other segment down or up the image: line by line.
+        CrossRows rows(p0, p1, p2, clip, how, true, VectorLanes(*s.data));
+        SumRows(s, r, how, rows, work, progress);
     }
 }
 
@@ -419,6 +1115,11 @@ ImageGet1D::ImageGet1D(const XOutput& output, const GrayScaleImageRawData& data,
 }
 
 ImageGet1D::~ImageGet1D() = default;
+
+void ImageGet1D::UseGeneralPathForTests(bool on)
+{
+    g_generalPath = on;
+}
 
 int32_t ImageGet1D::GetNData()
 {
@@ -497,41 +1198,25 @@ Adding HowToAdd(const GrayScaleImageRawData& data, const ProfilePixels::Source& 
     return how;
 }
 
-// A segment of a batch summed in the pass over the lines: its samples along
-// the lane, each the runs of the cross line moved to that point.
+// A segment of a batch summed in the pass over the lines: a straight
+// column with a cross line of one run (its one stream below), or any other
+// segment met line by line.
 struct PassSegment
 {
     size_t job = 0, seg = 0;
-    std::vector<T_POINT<int32_t>> along; // empty: the column x, y0 + k sy
-    int32_t x = 0, y0 = 0, sy = 0;
     int32_t samples = 0;
-    std::vector<Run> runs;
-    double* out = nullptr;    // the samples (the lane's own values or work)
-    std::vector<double> work; // where out is not the lane's values
-    // Cross lines of several runs: each run's part of each sample, added
-    // in the order of the runs once the pass is done.
-    std::vector<double> sums;
-    std::vector<uint64_t> levels;
-    std::vector<uint32_t> pixels;
-
-    T_POINT<int32_t> At(int32_t k) const
-    {
-        return along.empty() ? T_POINT<int32_t>(x, y0 + k * sy) : along[size_t(k)];
-    }
+    std::unique_ptr<CrossRows> rows; // none: the column
+    double* out = nullptr;           // the samples (the lane's own values or work)
+    std::vector<double> work;        // where out is not the lane's values
 };
 
-// One run of a segment met line by line: its samples k, k + step, .. before
-// end, in the order of the lines they read.
+// A straight column of one run met line by line: its samples k, k + step,
+// .. before end, each the pixels xa .. xb of its line (none where xa > xb),
+// the samples above the image skipped; the line of sample k, the step of
+// the line from one sample to the next, and the samples written.
 struct Stream
 {
-    size_t seg;
-    int32_t run;
     int32_t k, end, step;
-    // A straight column of one run: the pixels xa .. xb of every line
-    // (none where xa > xb), the samples above the image skipped; the line
-    // of sample k, the step of the line from one sample to the next, and
-    // the samples written.
-    bool column = false;
     int32_t xa = 0, xb = -1;
     int64_t y = 0, dy = 0;
     double* out = nullptr;
@@ -588,10 +1273,12 @@ bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vec
     const ProfilePixels::Source src(data);
     const Adding how = HowToAdd(data, src);
     const bool sampling = src.table && !clip.IsEmpty();
+    const int32_t lanes = VectorLanes(data);
 
     std::vector<LanePlan> plans(jobs.size());
     std::vector<PassSegment> pass;
     std::vector<Stream> streams;
+    std::vector<size_t> byFirstRow; // the line-by-line segments by their first row
     int64_t walked = 0;
     try {
         // Every segment that sums a cross line at each sample goes in the
@@ -602,28 +1289,44 @@ bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vec
             plans[j] = PlanLane(*lane);
             for (size_t i = 0; i < plans[j].segs.size(); ++i) {
                 const Corners& c = plans[j].segs[i];
-                if (!sampling || !CrossesLines(c)) {
+                if (!sampling || !CrossesLines(c) || g_generalPath) {
                     ++walked;
                     continue;
                 }
                 PassSegment seg;
                 seg.job = j;
                 seg.seg = i;
-                if (c.p0.X() == c.p2.X()) {
-                    seg.x = c.p0.X();
-                    seg.y0 = c.p0.Y();
-                    seg.sy = c.p2.Y() > c.p0.Y() ? 1 : c.p2.Y() < c.p0.Y() ? -1 : 0;
+                const std::vector<Run> runs = Runs(Walk4(c.p0, c.p1));
+                if (c.p0.X() == c.p2.X() && runs.size() == 1) {
                     seg.samples = c.along + 1;
+                    const Run& run = runs[0];
+                    const int32_t sy = c.p2.Y() > c.p0.Y() ? 1 : c.p2.Y() < c.p0.Y() ? -1 : 0;
+                    const bool up = sy < 0;
+                    Stream st = up ? Stream{seg.samples - 1, -1, -1} : Stream{0, seg.samples, 1};
+                    const int64_t x0 = int64_t(c.p0.X()) + run.dx;
+                    int32_t t0 = 0, t1 = 0;
+                    if (ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) {
+                        st.xa = int32_t(run.step > 0 ? x0 + t0 : x0 - (t1 - 1));
+                        st.xb = int32_t(run.step > 0 ? x0 + t1 - 1 : x0 - t0);
+                    }
+                    // The samples on lines above the image read nothing.
+                    const int64_t y0 = int64_t(c.p0.Y()) + run.dy;
+                    while (st.k != st.end && y0 + int64_t(st.k) * sy < clip.Top())
+                        st.k += st.step;
+                    st.y = y0 + int64_t(st.k) * sy;
+                    st.dy = int64_t(sy) * st.step; // +1, or 0 for one sample
+                    streams.push_back(st);
                 } else {
-                    seg.along = Walk4(c.p0, c.p2);
-                    seg.samples = int32_t(seg.along.size());
+                    seg.rows =
+                        std::make_unique<CrossRows>(c.p0, c.p1, c.p2, clip, how, false, lanes);
+                    seg.samples = seg.rows->Samples();
+                    if (seg.rows->HasRows()) byFirstRow.push_back(pass.size());
                 }
-                seg.runs = Runs(Walk4(c.p0, c.p1));
                 pass.push_back(std::move(seg));
             }
         }
-        for (size_t p = 0; p < pass.size(); ++p) {
-            PassSegment& seg = pass[p];
+        size_t column = 0;
+        for (PassSegment& seg : pass) {
             LaneJob& job = jobs[seg.job];
             const LineLaneRegion& lane = static_cast<const LineLaneRegion&>(*job.lane);
             const int64_t n = int64_t(lane.Pos(1)) - lane.Pos(0) + 1;
@@ -636,38 +1339,11 @@ bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vec
                 seg.work.assign(size_t(seg.samples), 0.0);
                 seg.out = seg.work.data();
             }
-            if (seg.runs.size() > 1) {
-                const size_t slots = size_t(seg.samples) * seg.runs.size();
-                seg.pixels.assign(slots, 0);
-                if (how.linear)
-                    seg.levels.assign(slots, 0);
-                else
-                    seg.sums.assign(slots, 0.0);
-            }
-            const bool up = seg.samples > 1 && seg.At(seg.samples - 1).Y() < seg.At(0).Y();
-            for (size_t r = 0; r < seg.runs.size(); ++r) {
-                Stream st = up ? Stream{p, int32_t(r), seg.samples - 1, -1, -1}
-                               : Stream{p, int32_t(r), 0, seg.samples, 1};
-                if (seg.along.empty() && seg.runs.size() == 1) {
-                    const Run& run = seg.runs[r];
-                    st.column = true;
-                    const int64_t x0 = int64_t(seg.x) + run.dx;
-                    int32_t t0 = 0, t1 = 0;
-                    if (ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) {
-                        st.xa = int32_t(run.step > 0 ? x0 + t0 : x0 - (t1 - 1));
-                        st.xb = int32_t(run.step > 0 ? x0 + t1 - 1 : x0 - t0);
-                    }
-                    // The samples on lines above the image read nothing.
-                    while (st.k != st.end &&
-                           int64_t(seg.y0) + int64_t(st.k) * seg.sy + run.dy < clip.Top())
-                        st.k += st.step;
-                    st.y = int64_t(seg.y0) + int64_t(st.k) * seg.sy + run.dy;
-                    st.dy = int64_t(seg.sy) * st.step; // +1, or 0 for one sample
-                    st.out = seg.out;
-                }
-                streams.push_back(st);
-            }
+            if (!seg.rows) streams[column++].out = seg.out;
         }
+        std::stable_sort(byFirstRow.begin(), byFirstRow.end(), [&](size_t a, size_t b) {
+            return pass[a].rows->FirstRow() < pass[b].rows->FirstRow();
+        });
     } catch (const std::bad_alloc&) {
         for (LaneJob& job : jobs)
             job.result = 0;
@@ -678,28 +1354,43 @@ bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vec
         progress->SetMaximum(int32_t(std::min<int64_t>(int64_t(h) + walked, INT32_MAX)));
         progress->SetValue(0);
     }
-    if (!streams.empty())
+    if (!streams.empty() || !byFirstRow.empty())
         ProfilePixels::WithReader(data, [&](const auto& reader) {
-            // Line by line, every run of every lane that reads the line.
-            for (int32_t y = clip.Top(); y <= clip.Bottom(); ++y) {
-                const void* line = nullptr;
-                bool asked = false;
-                const auto lineAt = [&] {
-                    if (!asked) {
-                        line = src.Line(y);
-                        asked = true;
-                    }
-                    return line;
-                };
-                for (Stream& st : streams) {
-                    if (st.column) {
+            // Band by band of rows, every segment that reads them: the
+            // columns line by line, then each segment met line by line whose
+            // rows have begun and not yet ended, over its rows of the band in
+            // one go. In memory a band is kBand lines, all at hand at once;
+            // behind the line cache it is one line (the cache is not made to
+            // hold more). A line is asked for only where a segment reads it.
+            constexpr int32_t kBand = 32;
+            const int32_t band = data.IsInMemory() ? kBand : 1;
+            const void* lines[kBand] = {};
+            bool asked[kBand] = {};
+            int32_t top = clip.Top();
+            const auto lineAt = [&](int32_t y) {
+                const int32_t i = y - top;
+                if (!asked[i]) {
+                    lines[i] = src.Line(y);
+                    asked[i] = true;
+                }
+                return lines[i];
+            };
+            std::vector<PassSegment*> active;
+            size_t next = 0;
+            for (; top <= clip.Bottom(); top += band) {
+                const int32_t bottom =
+                    int32_t(std::min<int64_t>(int64_t(top) + band - 1, clip.Bottom()));
+                std::fill(asked, asked + band, false);
+                for (int32_t y = top; y <= bottom; ++y)
+                    for (Stream& st : streams) {
                         // Down a column: at most one sample per line, the
                         // same pixels of each, the lines one after another.
                         if (st.k == st.end || st.y != y) continue;
                         const int32_t k = st.k;
                         st.k += st.step;
                         st.y += st.dy;
-                        if (!lineAt() || st.xa > st.xb) continue;
+                        const void* line = lineAt(y);
+                        if (!line || st.xa > st.xb) continue;
                         // The sample's one sum, added to its zero: the
                         // sample is written, not read first.
                         if (how.linear)
@@ -709,64 +1400,25 @@ bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vec
                                  how.b * double(SumRunLevels(src, reader, line, st.xa, st.xb)));
                         else
                             st.out[k] = 0.0 + SumRun(src, reader, line, st.xa, st.xb);
-                        continue;
                     }
-                    PassSegment& seg = pass[st.seg];
-                    const Run& run = seg.runs[size_t(st.run)];
-                    for (; st.k != st.end; st.k += st.step) {
-                        const T_POINT<int32_t> c = seg.At(st.k);
-                        const int64_t ly = int64_t(c.Y()) + run.dy;
-                        if (ly > y) break;
-                        if (ly < y) continue; // above the image
-                        if (!lineAt()) continue;
-                        const int64_t x0 = int64_t(c.X()) + run.dx;
-                        int32_t t0 = 0, t1 = 0;
-                        if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1))
-                            continue;
-                        const int32_t xa = int32_t(run.step > 0 ? x0 + t0 : x0 - (t1 - 1));
-                        const int32_t xb = int32_t(run.step > 0 ? x0 + t1 - 1 : x0 - t0);
-                        const uint32_t inside = uint32_t(xb - xa + 1);
-                        if (seg.runs.size() == 1) {
-                            if (how.linear)
-                                seg.out[st.k] +=
-                                    how.a * double(uint64_t(inside)) +
-                                    how.b * double(SumRunLevels(src, reader, line, xa, xb));
-                            else
-                                seg.out[st.k] += SumRun(src, reader, line, xa, xb);
-                            continue;
-                        }
-                        const size_t slot = size_t(st.k) * seg.runs.size() + size_t(st.run);
-                        if (how.linear)
-                            seg.levels[slot] = SumRunLevels(src, reader, line, xa, xb);
-                        else
-                            seg.sums[slot] = SumRun(src, reader, line, xa, xb);
-                        seg.pixels[slot] = inside;
+                while (next < byFirstRow.size() &&
+                       pass[byFirstRow[next]].rows->FirstRow() <= bottom)
+                    active.push_back(&pass[byFirstRow[next++]]);
+                if (!active.empty()) {
+                    size_t kept = 0;
+                    for (PassSegment* seg : active) {
+                        CrossRows& rows = *seg->rows;
+                        rows.AddRows(src, reader, seg->out, std::max(top, rows.FirstRow()),
+                                     std::min(bottom, rows.LastRow()), lineAt);
+                        if (rows.LastRow() > bottom) active[kept++] = seg;
                     }
+                    active.resize(kept);
                 }
-                if (progress) progress->IncrProgress(1);
+                if (progress) progress->IncrProgress(bottom - top + 1);
             }
         });
-
-    // Cross lines of several runs: the parts added in the order of the runs.
-    for (PassSegment& seg : pass) {
-        const size_t runs = seg.runs.size();
-        if (runs < 2) continue;
-        for (int32_t k = 0; k < seg.samples; ++k) {
-            double sum = 0.0;
-            uint64_t lv = 0, inside = 0;
-            for (size_t r = 0; r < runs; ++r) {
-                const size_t slot = size_t(k) * runs + r;
-                if (!seg.pixels[slot]) continue;
-                if (how.linear) {
-                    lv += seg.levels[slot];
-                    inside += seg.pixels[slot];
-                } else {
-                    sum += seg.sums[slot];
-                }
-            }
-            seg.out[k] += how.linear ? how.a * double(inside) + how.b * double(lv) : sum;
-        }
-    }
+    for (PassSegment& seg : pass)
+        if (seg.rows) seg.rows->Finish(seg.out);
 
     // Each lane's segments, walked or from the pass, resampled to the
     // lane's positions.

@@ -73,6 +73,9 @@ public:
     // the work memory cannot be had; lanes other than line lanes give 0.
     static bool GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vector<LaneJob>& jobs,
                                     XProgress* progress);
+    // Tests only: every segment down or up the image walked sample by
+    // sample, its cross line summed run by run (the kernels' reference).
+    static void UseGeneralPathForTests(bool on);
 
     // The same in display coordinates of the output (the lane converted by
     // LineLaneRegionToVirtual); the result is the running position + 1.5,

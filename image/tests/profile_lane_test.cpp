@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,7 +42,8 @@ protected:
     // Grey data of w x h pixels of levels f(x, y), 8 or 16 bits; raw levels
     // as activities.
     std::shared_ptr<GrayScaleImageRawData> Make(int w, int h, const std::function<int(int, int)>& f,
-                                                int bits = 8, int sampleBits = 0)
+                                                int bits = 8, int sampleBits = 0,
+                                                bool density = false)
     {
         std::vector<uint8_t> bytes;
         for (int y = 0; y < h; ++y)
@@ -52,6 +54,7 @@ protected:
             }
         ImageFormatInfo header = Header(w, h, bits);
         if (sampleBits) header.SetBitsPerSample(short(sampleBits));
+        if (density) header.AddFlags(ImageFormatInfo::FORMAT_DENSITY);
         auto data = Grey("p" + std::to_string(++m_images) + ".raw", header, bytes);
         EXPECT_TRUE(data && data->IsValid());
         return data;
@@ -252,6 +255,133 @@ TEST_F(Profiles, CurvedAndSlantedLanesAgreeWithAPixelByPixelWalk)
                     else
                         ASSERT_EQ(v, inMemory[key]) << "behind the cache: " << key;
                 }
+        }
+}
+
+// A calibration's table of doubles (whose sums round, unlike the format's
+// tables of floats) given to the data, as a calibrated format gives one.
+struct CalibratedTable : GrayScaleImageRawData
+{
+    static void Give(GrayScaleImageRawData& d)
+    {
+        SmartActivityLookUp& table = d.*(&CalibratedTable::m_activityLookUp);
+        double* e = table.data();
+        for (int32_t i = 0; i < table.GetCount(); ++i)
+            e[i] = std::sqrt(double(i) + 0.3) / 3.0;
+        d.*(&CalibratedTable::m_activityLine) = ActivityLine::Of(table, d.GetMaxLevel());
+    }
+};
+
+// The bits of every value.
+std::vector<uint64_t> Bits(const std::vector<double>& v)
+{
+    std::vector<uint64_t> b(v.size());
+    std::memcpy(b.data(), v.data(), v.size() * sizeof(double));
+    return b;
+}
+
+TEST_F(Profiles, LanesDownTheImageGiveTheGeneralWalksSamplesToTheBit)
+{
+    // The kernels for lanes down or up the image (straight columns, leaning
+    // lanes read line by line, level sums as vectors) against the general
+    // walk, sample by sample and run by run: upright and leaning both ways
+    // by small and large angles, going down and up, bent, at and across
+    // the image's edges, wholly outside, one pixel wide and wide enough for
+    // several vectors a line (counts about the vectors' 8 and 16 pixels), on
+    // 8-, 16- and 12-bit data (levels above the highest bounded), levels
+    // summed and a table looked up, in memory and behind the line cache,
+    // each lane alone and all in one pass.
+    constexpr int kW = 160, kH = 150;
+    const std::vector<uint8_t> noise = Noise(size_t(kW) * kH, 977u);
+    const uint32_t limit = CachedAccess::GetCacheMaxMemSize();
+    struct Shape
+    {
+        std::vector<P32> nodes;
+        double half;
+    };
+    const auto lean = [](int x, int y0, int y1, double degrees) {
+        return P32(x + int(std::lround((y1 - y0) * std::tan(degrees * M_PI / 180))), y1);
+    };
+    std::vector<Shape> shapes;
+    for (double half : {0.0, 0.5, 3.0, 3.5, 4.0, 7.5, 8.0, 12.0, 30.0})
+        for (double degrees : {0.0, 0.7, -0.7, 2.0, -5.0, 20.0, -40.0, 44.0, 45.0}) {
+            shapes.push_back({{P32(70, 4), lean(70, 4, 145, degrees)}, half});
+            shapes.push_back({{lean(75, 4, 145, degrees), P32(75, 4)}, half}); // up the image
+        }
+    const std::vector<Shape> edges = {
+        {{P32(0, 0), P32(0, kH - 1)}, 4.0},           // the first column, half outside
+        {{P32(kW - 1, kH - 1), P32(kW - 1, 0)}, 8.0}, // the last, up
+        {{P32(kW - 6, 0), P32(kW - 3, kH - 1)}, 7.5}, // no room for whole vectors
+        {{P32(kW - 20, 10), P32(kW - 17, 140)}, 8.0}, // just room
+        {{P32(2, -30), P32(5, kH + 30)}, 3.0},        // above and below the image
+        {{P32(30, kH + 40), P32(32, -20)}, 3.0},      // the same, up
+        {{P32(-40, 10), P32(-38, 120)}, 3.0},         // wholly left of it
+        {{P32(100, -90), P32(101, -10)}, 3.0},        // wholly above it
+        {{P32(50, 0), P32(60, 0)}, 4.0},              // along the first line
+        {{P32(-5, 20), P32(kW + 4, 22)}, 2.0},        // across, a line lane
+        {{P32(40, 5), P32(43, 60), P32(38, 100), P32(44, 148)}, 6.0}, // bent
+        {{P32(120, 148), P32(110, 90), P32(125, 30), P32(118, 2)}, 9.0},
+        {{P32(10, 10), P32(10, 11)}, 5.0}, // two samples
+        {{P32(20, 30), P32(20, 30)}, 5.0}, // one
+    };
+    shapes.insert(shapes.end(), edges.begin(), edges.end());
+    for (const bool cached : {false, true})
+        for (int bits : {8, 16, 12}) {
+            CachedAccess::SetCacheMaxMemSize(cached ? 16u : 0xFFFFFFFFu);
+            auto d = Make(
+                kW, kH,
+                [&](int x, int y) {
+                    const int v = noise[size_t(y * kW + x)];
+                    return bits == 8 ? v : bits == 16 ? v * 257 : v * 211;
+                },
+                bits == 8 ? 8 : 16, bits == 12 ? 12 : 0, true);
+            CachedAccess::SetCacheMaxMemSize(limit);
+            ASSERT_EQ(d->IsInMemory(), !cached);
+            const XOutput out = Output(*d);
+            // Raw and normalised levels (tables that are lines, summed as
+            // levels), optical densities and a calibration (looked up pixel
+            // by pixel; the calibration's sums round, so that the order of
+            // the adding shows).
+            for (short interpretation : {2, 0, 5, -1}) {
+                if (interpretation < 0)
+                    CalibratedTable::Give(*d);
+                else
+                    d->SetDataInterpretation(interpretation);
+                ASSERT_TRUE(interpretation < 0 || d->GetDataInterpretation() == interpretation);
+                ASSERT_EQ(d->GetActivityLine().linear, interpretation == 2 || interpretation == 0);
+                std::vector<LineLaneRegion> lanes;
+                for (const Shape& shape : shapes)
+                    lanes.push_back(Lane(shape.nodes, shape.half, LANE_POLYGON));
+                std::vector<std::vector<double>> general(lanes.size()), together(lanes.size());
+                std::vector<ImageGet1D::LaneJob> jobs;
+                for (size_t i = 0; i < lanes.size(); ++i) {
+                    ImageGet1D g(out, *d, lanes[i]);
+                    const size_t n = size_t(g.GetNData());
+                    ImageGet1D::UseGeneralPathForTests(true);
+                    int32_t want = 0, got = 0;
+                    general[i] = Profile(g, lanes[i], n, &want);
+                    ImageGet1D::UseGeneralPathForTests(false);
+                    const std::vector<double> fast = Profile(g, lanes[i], n, &got);
+                    const std::string what =
+                        std::to_string(bits) + " bits" + (cached ? ", cached" : "") +
+                        ", interpretation " + std::to_string(interpretation) + ", lane " +
+                        std::to_string(i) + " from " + std::to_string(shapes[i].nodes[0].X()) +
+                        "," + std::to_string(shapes[i].nodes[0].Y()) + " to " +
+                        std::to_string(shapes[i].nodes.back().X()) + "," +
+                        std::to_string(shapes[i].nodes.back().Y()) + ", half width " +
+                        std::to_string(shapes[i].half);
+                    EXPECT_EQ(got, want) << what;
+                    EXPECT_EQ(Bits(fast), Bits(general[i])) << "alone, " << what;
+                    together[i].assign(n, 0.0);
+                    jobs.push_back(
+                        ImageGet1D::LaneJob{&lanes[i], together[i].data(), int32_t(n), 0});
+                }
+                ASSERT_TRUE(ImageGet1D::GetImageDataOfLanes(*d, jobs, nullptr));
+                for (size_t i = 0; i < lanes.size(); ++i)
+                    EXPECT_EQ(Bits(together[i]), Bits(general[i]))
+                        << "in one pass, " << bits << " bits" << (cached ? ", cached" : "")
+                        << ", interpretation " << interpretation << ", lane " << i;
+            }
         }
 }
 

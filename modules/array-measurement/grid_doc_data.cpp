@@ -528,6 +528,9 @@ void GridDocData::UpdateChanges(uint32_t add)
 
     const bool keepRows = m_keepRows;
     m_keepRows = false;
+    // The rows made anew and sorted in this pass: the table window is then
+    // only repainted, not asked to make them once more.
+    bool rowsMade = false;
     const bool keepRating = m_keepRating;
     m_keepRating = false;
     // The image repainted where the spots given are, for a pass of their
@@ -551,6 +554,7 @@ void GridDocData::UpdateChanges(uint32_t add)
             Resort();
         } else {
             RebuildRows();
+            rowsMade = true;
         }
         m_changes |= CHG_CURRENT_DOT | CHG_TABLE;
     } else if (m_changes & CHG_PARAMETER) {
@@ -570,6 +574,7 @@ void GridDocData::UpdateChanges(uint32_t add)
     // of theirs that sizes a column, their places in the order kept). The
     // rows of those spots and those whose selection turned are drawn, not
     // the whole table.
+    bool rowsKept = false;
     TableDrawWindow* rowsWindow = nullptr;
     if (data && data->GetDocWindow(XId()) && GetTableWindow()) {
         const GridResultsReportInterface* iface = GetResultsInterface();
@@ -578,11 +583,14 @@ void GridDocData::UpdateChanges(uint32_t add)
                    std::none_of(shownSpots.begin(), shownSpots.end(),
                                 [](const GridDot* dot) { return !dot || dot->MayHaveType(); });
         };
-        if (!(m_changes & (CHG_TABLE | CHG_DATA | CHG_COLUMNS)) ||
-            (showSpots && keepRating && iface && typeKept() && iface->SpotsKeepOrder(shownSpots)))
-            rowsWindow = GetTableWindow();
+        rowsKept =
+            !(m_changes & (CHG_TABLE | CHG_DATA | CHG_COLUMNS)) ||
+            (showSpots && keepRating && iface && typeKept() && iface->SpotsKeepOrder(shownSpots));
+        if (rowsKept) rowsWindow = GetTableWindow();
     }
     std::vector<int32_t> drawRows;
+    // The table painted whole in this pass, its rows as they now stand.
+    bool tablePainted = false;
 
     if (m_changes & CHG_SELECTION) {
         m_grid.SetFirstSelectedDot(nullptr);
@@ -613,6 +621,7 @@ void GridDocData::UpdateChanges(uint32_t add)
         // whole.
         if (!rowsWindow || first < 0 || !rowsWindow->IsRowInView(first)) {
             rowsWindow = nullptr;
+            tablePainted = GetTableWindow() != nullptr;
             ScrollTableTo(first);
         }
     } else if (m_changes & CHG_CURRENT_DOT) {
@@ -633,7 +642,12 @@ void GridDocData::UpdateChanges(uint32_t add)
     if ((m_changes & CHG_TABLE) && data && data->GetDocWindow(XId())) {
         m_changes &= ~uint32_t(CHG_TABLE);
         if (!rowsWindow) {
-            data->InvalidateWindow(XId());
+            // Rows that stand or were made in this pass are only repainted.
+            if ((rowsKept || rowsMade) && GetTableWindow()) {
+                if (!tablePainted) GetTableWindow()->Invalidate();
+            } else {
+                data->InvalidateWindow(XId());
+            }
         } else if (const GridResultsReportInterface* iface = GetResultsInterface()) {
             // The rows of the spots given.
             std::vector<const GridDot*> spots = shownSpots;

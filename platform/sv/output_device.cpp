@@ -11,14 +11,17 @@
 #include "platform/sv/region.h"
 #include "platform/sv/surface_bands.h"
 #include "platform/sv/sv_string.h"
+#include "platform/sv/test_support.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRegion>
 
 #include <algorithm>
@@ -1424,6 +1427,53 @@ void OutputDevice::DrawPolygon(const Polygon& poly)
 // ---------------------------------------------------------------------------
 // Text
 
+namespace {
+
+bool gTextByCharacters = false;
+
+// The characters' glyphs drawn in one run, each at its character's place on
+// the baseline, as drawing the characters one by one places them, without
+// laying each out on its own. False (nothing drawn) where the font lacks a
+// glyph of a character (drawing it alone finds another font), a character
+// is no glyph of its own or the font draws lines of its own.
+bool DrawGlyphsAt(QPainter* p, const QFont& qf, const QString& qs, const std::vector<int>& xs,
+                  int baseline)
+{
+    if (gTextByCharacters || qf.underline() || qf.overline() || qf.strikeOut()) return false;
+    // The last font's glyphs kept: a table or a grid draws many texts in one.
+    static QFont lastFont;
+    static QRawFont lastRaw;
+    static bool lastValid = false;
+    if (!lastValid || !(qf == lastFont)) {
+        lastRaw = QRawFont::fromFont(qf);
+        lastFont = qf;
+        lastValid = true;
+    }
+    if (!lastRaw.isValid()) return false;
+    const QList<quint32> glyphs = lastRaw.glyphIndexesForString(qs);
+    if (glyphs.size() != qs.size()) return false;
+    QList<QPointF> positions;
+    positions.reserve(qs.size());
+    for (qsizetype i = 0; i < qs.size(); ++i) {
+        if (glyphs[i] == 0 || qs[i].isSurrogate() || qs[i].category() == QChar::Mark_NonSpacing)
+            return false;
+        positions.append(QPointF(xs[static_cast<size_t>(i)], baseline));
+    }
+    QGlyphRun run;
+    run.setRawFont(lastRaw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p->drawGlyphRun(QPointF(0, 0), run);
+    return true;
+}
+
+} // namespace
+
+void TestSupport::SetTextDrawnByCharacters(bool on)
+{
+    gTextByCharacters = on;
+}
+
 void OutputDevice::DrawTextImpl(const T_POINT<short>& pos, const String& text,
                                 const int32_t* advances)
 {
@@ -1471,8 +1521,9 @@ void OutputDevice::DrawTextImpl(const T_POINT<short>& pos, const String& text,
     if (!font.IsTransparent()) p->fillRect(cell, OpColor(font.GetFillColor()));
     p->setFont(qf);
     p->setPen(OpColor(font.GetColor()));
-    for (qsizetype i = 0; i < qs.size(); ++i)
-        p->drawText(QPoint(xs[static_cast<size_t>(i)], baseline), QString(qs[i]));
+    if (!DrawGlyphsAt(p, qf, qs, xs, baseline))
+        for (qsizetype i = 0; i < qs.size(); ++i)
+            p->drawText(QPoint(xs[static_cast<size_t>(i)], baseline), QString(qs[i]));
     QRect bounds = p->transform().mapRect(cell.adjusted(-2, -2, 2, 2));
     p->restore();
     Changed(bounds);

@@ -45,6 +45,11 @@ bool GrabOutputToPng(Window& rWindow, const char* pPath);
 // was given to it, whatever its main window shows: false then.
 bool ShowsIcon(const Window& rWindow, const Bitmap& rIcon);
 
+// Texts drawn one character after the other, each laid out on its own
+// (on), instead of as one run of the characters' glyphs at the same
+// places: for tests that compare the two.
+void SetTextDrawnByCharacters(bool on);
+
 // Runs the event loop until the condition holds or the time is up; returns
 // the condition's last value.
 bool ProcessEventsUntil(const std::function<bool()>& rCondition, int nTimeoutMs);

@@ -3,7 +3,8 @@
 // only the rows whose look changed are drawn again (the selected one, the
 // one unselected, the marked one), and the window then shows what a whole
 // repaint shows; a row out of view scrolls the table, which is painted
-// whole; a spot whose sort key moved is sorted into its place.
+// whole; a spot whose sort key moved is sorted into its place; an update
+// of the grid makes the rows once, their selection kept.
 #include "bench/result_table_setup.h"
 
 #include "modules/array-measurement/array_quality_commands.h"
@@ -129,12 +130,18 @@ TEST(TableRowsRedraw, ARowOutOfViewScrollsAndAMovedKeyIsSortedIn)
 {
     SV::TestSupport::EnsureApplication();
     ShownSlide t;
-    // A spot far down the order: the table scrolls to it, painted whole.
+    // A spot far down the order marked bad: the table scrolls to it, painted
+    // whole once, its rows kept (the row list's own flag of the spot's row
+    // set, which rows made anew lose).
     GridDot* far = t.table.GetRowDot(30000);
     t.rows->paints = 0;
-    t.Click(*far);
-    EXPECT_GT(t.rows->paints, 0);
+    SetBadDotCommand farMark(t.data, &t.table, far, -1, short(1));
+    ASSERT_TRUE(farMark.Do());
+    t.Click(*far, uint32_t(farMark.GetChangeFlags()));
+    EXPECT_EQ(t.rows->paints, 1);
     EXPECT_TRUE(t.rows->IsRowInView(30000));
+    EXPECT_EQ(t.table.GetRowDot(30000), far);
+    EXPECT_TRUE(t.table.GetRowList()[30000].IsSelected());
     // The integral of the spot of row 5 (sorted by it) above every other,
     // then a bad mark of it: its row goes to the end of the order, as a
     // whole resort puts it.
@@ -147,6 +154,35 @@ TEST(TableRowsRedraw, ARowOutOfViewScrollsAndAMovedKeyIsSortedIn)
     const std::vector<int32_t> order = t.Order();
     t.table.Resort();
     EXPECT_EQ(t.Order(), order);
+}
+
+TEST(TableRowsRedraw, AnUpdateOfTheGridMakesTheRowsOnceAndKeepsTheirSelection)
+{
+    // The rows made anew from the grid with a spot selected: the table's
+    // window is repainted, not asked to make the rows again, which left
+    // every row unselected (the table's first selected spot lost).
+    SV::TestSupport::EnsureApplication();
+    ShownSlide t;
+    GridDot* spot = t.table.GetRowDot(7);
+    t.Click(*spot);
+    ASSERT_EQ(t.table.GetFirstSelectedDot(), spot);
+    t.table.UpdateChanges(GridDocData::CHG_OVERLAY | GridDocData::CHG_SELECTION);
+    EXPECT_EQ(t.table.GetRowCount(), 60000);
+    EXPECT_EQ(t.table.GetFirstSelectedDot(), spot);
+    EXPECT_EQ(t.table.GetRowSelCount(), 1);
+    // The row list's own flags, which a range selection in the table
+    // starts from.
+    int32_t flagged = 0;
+    const ReportRows& rows = t.table.GetRowList();
+    for (int32_t i = 0; i < rows.GetCount(); ++i)
+        if (rows[i].IsSelected()) {
+            ++flagged;
+            EXPECT_EQ(t.table.GetRowDot(i), spot);
+        }
+    EXPECT_EQ(flagged, 1);
+    const std::vector<int32_t> order = t.Order();
+    t.table.Resort();
+    EXPECT_EQ(t.Order(), order) << "sorted";
 }
 
 } // namespace VEXA_UNITY_ID
