@@ -199,7 +199,7 @@ GridDotData::Pool::~Pool()
     if (m_head && --m_head->live == 0) std::free(m_head);
 }
 
-GridDotData::Block* GridDotData::Pool::Take(short count)
+GridDotData::Block* GridDotData::Pool::Take(short count, bool overwrite)
 {
     if (m_next >= m_blocks) return nullptr;
     if (!m_head) {
@@ -217,6 +217,7 @@ GridDotData::Block* GridDotData::Pool::Take(short count)
     if (count != m_count) return nullptr;
     char* at = reinterpret_cast<char*>(m_head) + kPoolHead + m_next++ * m_stride;
     ++m_head->live;
+    if (overwrite) return new (at) Block{1, count, m_head};
     return Construct(at, count, m_head);
 }
 
@@ -293,10 +294,10 @@ GridDotData::~GridDotData()
     Release(m_block);
 }
 
-bool GridDotData::Reset(short count, Pool* pool)
+bool GridDotData::Reset(short count, Pool* pool, bool overwrite)
 {
     count = std::max<short>(count, 1);
-    Block* block = pool ? pool->Take(count) : nullptr;
+    Block* block = pool ? pool->Take(count, overwrite) : nullptr;
     if (!block) block = Make(count);
     if (!block) return false;
     Release(m_block);

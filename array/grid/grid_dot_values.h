@@ -238,9 +238,10 @@ public:
     private:
         friend class GridDotData;
         struct Head;
-        // The next block of count records, or null (another count, none
-        // left, no memory).
-        Block* Take(short count);
+        // The next block of count records (default records, or with
+        // `overwrite` records left for the caller to set), or null (another
+        // count, none left, no memory).
+        Block* Take(short count, bool overwrite = false);
 
         size_t m_blocks;
         size_t m_next = 0;
@@ -281,7 +282,11 @@ public:
     // A new block of count default records (at least one) in place of the
     // present one, from the pool where it has one; false when it could not
     // be made (the old one stays).
-    bool Reset(short count, Pool* pool = nullptr);
+    // With `overwrite`, a block from the pool comes with its records unset:
+    // the caller sets every field of every record before any is read (a
+    // file reader decoding whole records); a block made elsewhere holds
+    // defaults all the same.
+    bool Reset(short count, Pool* pool = nullptr, bool overwrite = false);
 
     // Whether two holders share one block, and how many holders it has.
     bool SharesWith(const GridDotData& other) const { return m_block == other.m_block; }

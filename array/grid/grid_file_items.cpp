@@ -245,7 +245,13 @@ int32_t GridDot::Decode(const unsigned char* record, uint32_t left, short versio
         const uint64_t bytes = uint64_t(at) + 14 + uint64_t(n) * kEach;
         if (bytes > left) return 0;
 
-        if (!m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)), pool)) return -1;
+        // Records of version 17 set every field: where each of them is
+        // decoded, the pool's block needs no defaults first. (A field added
+        // to the values must be decoded below, or given its default here.)
+        static_assert(sizeof(GridDotValues) == 9 * sizeof(double) + 16);
+        const short count = short(std::min<uint16_t>(n, INT16_MAX));
+        const bool whole = kVersion == 17 && n >= 1 && n <= INT16_MAX;
+        if (!m_values.Reset(count, pool, whole)) return -1;
         m_flags = uint16_t(word & 0xFFFF);
         SV::String* texts[4] = {&m_name, &m_identifier, &m_link3, &m_link4};
         for (int i = 0; i < 4; ++i) {

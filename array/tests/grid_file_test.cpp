@@ -617,6 +617,37 @@ TEST(GridFile, OldDotRecordsReadAndConvert)
     }
 }
 
+TEST(GridFile, ARecordOfNoChannelsReadsAsOneChannelOfDefaults)
+{
+    // A version 17 record that counts no channels gives its spot one
+    // channel of default values, not values left unset; the spot beside it
+    // reads its one channel whole.
+    TempDir dir;
+    OldFile f;
+    ByteBuilder p;
+    p.U32(uint32_t(f.info->GetId()));
+    p.U32(0x0004).U32(1).U32(5).U16(0).U16(0).U16(0);
+    p.U32(0x0004).U32(2).U32(5).U16(0).U16(0).U16(1);
+    p.U16(0x000C).U16(5).U32(21).F64(7).F64(1.5).F64(4).F64(0.25).U32(2);
+    p.F64(0.1).F64(0.2).F64(0.5).F64(0.75).F64(0.125).U16(3);
+    WriteBytes(dir / "none.vdx", FieldFile(17, p));
+    GridField field;
+    ASSERT_EQ(ReadBinary(dir / "none.vdx",
+                         [&](XLoadList* l, short a) { field.Registrate(l, a, &f.array); }),
+              XERR_NONE);
+    auto* matrix = dynamic_cast<GridSpottingMatrix*>(field.GetEntry().get());
+    ASSERT_TRUE(matrix);
+    ASSERT_EQ(matrix->GetSize(), 2);
+    const GridDot& none = *matrix->begin(0);
+    EXPECT_EQ(none.GetPosition(), GridDot::Point(1, 5));
+    EXPECT_EQ(none.GetChannels(), 1);
+    EXPECT_EQ(ChannelLine(none.GetValues(0)), ChannelLine(GridDotValues()));
+    const GridDot& one = *matrix->begin(1);
+    EXPECT_EQ(one.GetChannels(), 1);
+    EXPECT_EQ(ChannelLine(one.GetValues(0)),
+              "chan 12 5 21 7.0 1.5 4.0 0.25 2 0.1 0.2 0.5 0.75 0.125 3");
+}
+
 TEST(GridFile, OldRecordOfZeroAreaKeepsNoBackground)
 {
     // Regression: the stored background total of an old record is divided
