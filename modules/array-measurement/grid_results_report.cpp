@@ -295,6 +295,32 @@ void SortByKey(std::vector<std::pair<uint64_t, uint32_t>>& items)
 
 } // namespace
 
+inline bool GridResultsReportInterface::Tuple(unsigned short id, const SortKey& k, bool numbers,
+                                              double x, SortItem& item)
+{
+    item.number = 0.0;
+    if (id == 23 || id == 24) {
+        item.key[0] = id == 23 ? k.totalRow : k.totalCol;
+        item.key[1] = id == 23 ? k.totalCol : k.totalRow;
+        item.key[2] = item.key[3] = item.key[4] = 0;
+        return true;
+    }
+    int32_t first = 0;
+    if (numbers) {
+        // Classed by the number comparison itself: a value equal to 0 and
+        // to 1 is equal to everything ("not def.", or no number); "--"
+        // comes before even the lowest number.
+        if (CellValue::CompareNumbers(x, 0.0) == 0 && CellValue::CompareNumbers(x, 1.0) == 0)
+            return false;
+        first = CellValue::CompareNumbers(x, -HUGE_VAL) < 0 ? 0 : 1;
+        item.number = first ? x : 0.0;
+    }
+    item.key[0] = first;
+    for (int s = 0; s < 4; ++s)
+        item.key[1 + s] = k.serial[s];
+    return true;
+}
+
 bool GridResultsReportInterface::SortOrder(const XColumn& column,
                                            const std::vector<ReportRow>& rows, int direction,
                                            std::vector<uint32_t>& order) const
@@ -408,32 +434,6 @@ bool GridResultsReportInterface::SortOrder(const XColumn& column,
         return true;
     }
     return remember();
-}
-
-bool GridResultsReportInterface::Tuple(unsigned short id, const SortKey& k, bool numbers, double x,
-                                       SortItem& item)
-{
-    item.number = 0.0;
-    if (id == 23 || id == 24) {
-        item.key[0] = id == 23 ? k.totalRow : k.totalCol;
-        item.key[1] = id == 23 ? k.totalCol : k.totalRow;
-        item.key[2] = item.key[3] = item.key[4] = 0;
-        return true;
-    }
-    int32_t first = 0;
-    if (numbers) {
-        // Classed by the number comparison itself: a value equal to 0 and
-        // to 1 is equal to everything ("not def.", or no number); "--"
-        // comes before even the lowest number.
-        if (CellValue::CompareNumbers(x, 0.0) == 0 && CellValue::CompareNumbers(x, 1.0) == 0)
-            return false;
-        first = CellValue::CompareNumbers(x, -HUGE_VAL) < 0 ? 0 : 1;
-        item.number = first ? x : 0.0;
-    }
-    item.key[0] = first;
-    for (int s = 0; s < 4; ++s)
-        item.key[1 + s] = k.serial[s];
-    return true;
 }
 
 bool GridResultsReportInterface::SpotsKeepOrder(const std::vector<const GridDot*>& spots) const
