@@ -334,19 +334,54 @@ void ReadGrid(benchmark::State& state, bool cold, MakeCalculated make, Heap heap
     FileLabel(state, *array, file, CacheState(cold), HeapState(heap));
 }
 
+// The memory any read of the grid makes at least, without a file: the
+// spots of each of its spotting matrices and a block of values of two
+// channels for each spot from the matrix's pool, as the reader makes them
+// (600 matrices of 100 spots), in the heap state of the reads.
+void SpotObjects(benchmark::State& state, Heap heap)
+{
+    std::optional<HeapKept> kept;
+    if (heap == Heap::kReused) kept.emplace();
+    constexpr int kMatrices = 600, kSpots = 100;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<GridDot[]>> matrices(kMatrices);
+        for (auto& spots : matrices) {
+            spots.reset(new GridDot[kSpots]);
+            GridDotData::Pool pool{kSpots};
+            for (int i = 0; i < kSpots; ++i)
+                if (!spots[i].GetDotData().Reset(2, &pool)) state.SkipWithError("no memory");
+        }
+        benchmark::DoNotOptimize(matrices.data());
+        state.PauseTiming();
+        matrices.clear();
+        if (heap == Heap::kFresh) malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.SetLabel(VexaBench::SetUp()
+                       .Count(kMatrices * kSpots, "spots")
+                       .Count(2, "channels")
+                       .Add("spots and value blocks made as a read makes them, no file")
+                       .Add(HeapState(heap))
+                       .Text());
+}
+
 // Writing: the grid saved to an evaluation file, against writing the same
-// number of bytes plainly.
-void WriteBaseline(benchmark::State& state, MakeCalculated make)
+// number of bytes plainly. The save flushes the file to the disk before it
+// closes it (a save that returns has its bytes on the disk): the plain
+// write is timed into the page cache alone, and with the same flush.
+void WriteBaseline(benchmark::State& state, MakeCalculated make, bool flushed)
 {
     auto array = make();
     GridItem item(*array);
     VexaBench::StoredFile file("array_grid_bench", item);
     std::vector<uint8_t> bytes(file.bytes, 1);
     for (auto _ : state) {
-        VexaBench::WriteRaw(file.raw, bytes);
+        VexaBench::WriteRaw(file.raw, bytes, flushed);
         benchmark::DoNotOptimize(bytes.data());
     }
-    FileLabel(state, *array, file, "into the page cache, not flushed");
+    FileLabel(state, *array, file,
+              flushed ? "written and flushed to the disk (fsync) before the close"
+                      : "into the page cache, not flushed");
 }
 
 void WriteGrid(benchmark::State& state, MakeCalculated make)
@@ -362,7 +397,7 @@ void WriteGrid(benchmark::State& state, MakeCalculated make)
         }
         w.Close();
     }
-    FileLabel(state, *array, file, "into the page cache, not flushed");
+    FileLabel(state, *array, file, "saved: flushed to the disk (fsync) before the close");
 }
 
 void Calculated(benchmark::internal::Benchmark* b)
@@ -381,6 +416,12 @@ BENCHMARK_CAPTURE(ReadGrid, warm, false, CalculatedGrid, Heap::kReused)
 BENCHMARK_CAPTURE(ReadGrid, fresh, false, CalculatedGrid, Heap::kFresh)
     ->Name("file60k_read/loader_fresh")
     ->Apply(Calculated);
+BENCHMARK_CAPTURE(SpotObjects, reused, Heap::kReused)
+    ->Name("file60k_read/objects")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(SpotObjects, fresh, Heap::kFresh)
+    ->Name("file60k_read/objects_fresh")
+    ->Apply(Calculated);
 BENCHMARK_CAPTURE(ReadBaseline, quantify, false, VexaBench::CalculatedQuantifyGrid)
     ->Name("file60k_read_quantify/baseline")
     ->Apply(Calculated);
@@ -396,13 +437,19 @@ BENCHMARK_CAPTURE(ReadBaseline, cold, true, CalculatedGrid)
 BENCHMARK_CAPTURE(ReadGrid, cold, true, CalculatedGrid, Heap::kReused)
     ->Name("file60k_read_cold/loader")
     ->Apply(Calculated);
-BENCHMARK_CAPTURE(WriteBaseline, pattern, CalculatedGrid)
+BENCHMARK_CAPTURE(WriteBaseline, pattern, CalculatedGrid, false)
     ->Name("file60k_write/baseline")
     ->Apply(Calculated);
 BENCHMARK_CAPTURE(WriteGrid, pattern, CalculatedGrid)
     ->Name("file60k_write/loader")
     ->Apply(Calculated);
-BENCHMARK_CAPTURE(WriteBaseline, quantify, VexaBench::CalculatedQuantifyGrid)
+BENCHMARK_CAPTURE(WriteBaseline, flushed, CalculatedGrid, true)
+    ->Name("file60k_write_flushed/baseline")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(WriteGrid, flushed, CalculatedGrid)
+    ->Name("file60k_write_flushed/loader")
+    ->Apply(Calculated);
+BENCHMARK_CAPTURE(WriteBaseline, quantify, VexaBench::CalculatedQuantifyGrid, true)
     ->Name("file60k_write_quantify/baseline")
     ->Apply(Calculated);
 BENCHMARK_CAPTURE(WriteGrid, quantify, VexaBench::CalculatedQuantifyGrid)

@@ -49,13 +49,16 @@ struct StoredFile
 };
 
 // The bytes written to a new file in 64 KB blocks, as a plain program
-// writes them.
-inline void WriteRaw(const std::string& path, const std::vector<uint8_t>& data)
+// writes them; with `flushed`, written out to the disk (fsync) before the
+// file is closed, as a save does.
+inline void WriteRaw(const std::string& path, const std::vector<uint8_t>& data,
+                     bool flushed = false)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return;
     for (size_t at = 0; at < data.size(); at += 65536)
         if (::write(fd, data.data() + at, std::min<size_t>(65536, data.size() - at)) < 0) break;
+    if (flushed) (void)::fsync(fd);
     ::close(fd);
 }
 

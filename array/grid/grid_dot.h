@@ -227,6 +227,10 @@ public:
     // into the first channel and leave AfterOldRead to complete the spot.
     // The values' block comes from the pool where it has one.
     bool Write_17(XLoader* loader) const;
+    // The record of version 17 encoded into the `room` bytes at `out` in
+    // the file's byte order (`swap`): the bytes it takes, written only where
+    // they are no more than room.
+    uint32_t Encode_17(unsigned char* out, uint32_t room, bool swap) const;
     bool Read(XLoader* loader, short version, GridDotData::Pool* pool = nullptr);
     bool Read_17(XLoader* loader) { return Read(loader, 17); }
     bool Read_16(XLoader* loader) { return Read(loader, 16); }

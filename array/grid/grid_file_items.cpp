@@ -34,6 +34,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -114,12 +115,6 @@ bool ReadText(XLoader* loader, SV::String& text)
     return true;
 }
 
-bool WriteText(XLoader* loader, const SV::String& text)
-{
-    const uint16_t n = text.Len();
-    return loader->WriteWordItem(&n, 1) && (n == 0 || loader->WriteCharItem(text.View().data(), n));
-}
-
 constexpr uint32_t HAS_NAME = 1u << 16;
 constexpr uint32_t HAS_IDENTIFIER = 1u << 17;
 
@@ -149,53 +144,73 @@ uint32_t GridDot::MinRecordSize(short version)
     }
 }
 
-bool GridDot::Write_17(XLoader* loader) const
+uint32_t GridDot::Encode_17(unsigned char* out, uint32_t room, bool swap) const
 {
     const SV::String* texts[4] = {&m_name, &m_identifier, &m_link3, &m_link4};
-    int32_t word = m_flags;
+    // The flags word with a bit for each text present, the texts (a length
+    // word and the characters each), the position, the three words and the
+    // channel records.
+    uint32_t word = m_flags;
+    uint32_t bytes = 4 + 14 + uint32_t(m_values.GetChannels()) * 86;
     for (int i = 0; i < 4; ++i)
-        if (!texts[i]->IsEmpty()) word |= int32_t(gridfile::HAS_NAME << i);
-    const bool swap = loader->NeedsSwab();
-    unsigned char head[4];
-    XLoaderCodec::PutS32(head, word, swap);
-    if (!loader->WriteOK(head, sizeof head)) return false;
-    for (const SV::String* t : texts)
-        if (!t->IsEmpty() && !gridfile::WriteText(loader, *t)) return false;
-    // The position, the three words and the channel records encoded as the
-    // item writes would, written a few records at a time.
-    constexpr size_t kFixed = 14, kRecord = 86, kRecords = 8;
-    unsigned char buffer[kFixed + kRecords * kRecord];
-    unsigned char* at = buffer;
-    XLoaderCodec::PutS32(at, m_position.X(), swap);
-    XLoaderCodec::PutS32(at + 4, m_position.Y(), swap);
-    XLoaderCodec::Put<uint16_t>(at + 8, m_override, swap);
-    XLoaderCodec::Put<uint16_t>(at + 10, m_manual, swap);
-    XLoaderCodec::Put<uint16_t>(at + 12, uint16_t(m_values.GetChannels()), swap);
-    at += kFixed;
-    for (const GridDotValues& v : m_values) {
-        if (at + kRecord > buffer + sizeof buffer) {
-            if (!loader->WriteOK(buffer, uint32_t(at - buffer))) return false;
-            at = buffer;
+        if (!texts[i]->IsEmpty()) {
+            word |= gridfile::HAS_NAME << i;
+            bytes += 2u + texts[i]->Len();
         }
-        XLoaderCodec::Put<uint16_t>(at, v.m_flags, swap);
-        XLoaderCodec::Put<uint16_t>(at + 2, uint16_t(v.m_diameter), swap);
-        XLoaderCodec::PutS32(at + 4, v.m_area, swap);
-        at += 8;
-        for (double d : {v.m_integral, v.m_background, v.m_median, v.m_deviation}) {
-            XLoaderCodec::PutF64(at, d, swap);
-            at += 8;
-        }
-        XLoaderCodec::PutS32(at, v.m_saturated, swap);
+    if (bytes > room) return bytes;
+    auto encode = [&](auto swapped) {
+        constexpr bool kSwap = decltype(swapped)::value;
+        using XLoaderCodec::Put;
+        auto f64 = [](unsigned char* p, double d) {
+            Put<uint64_t>(p, std::bit_cast<uint64_t>(d), kSwap);
+        };
+        unsigned char* at = out;
+        Put<uint32_t>(at, word, kSwap);
         at += 4;
-        for (double d :
-             {v.m_fgDeviation, v.m_bgDeviation, v.m_normalized, v.m_reference, v.m_bkgNormalized}) {
-            XLoaderCodec::PutF64(at, d, swap);
-            at += 8;
+        for (const SV::String* t : texts) {
+            if (t->IsEmpty()) continue;
+            const uint16_t n = t->Len();
+            Put<uint16_t>(at, n, kSwap);
+            std::memcpy(at + 2, t->View().data(), n);
+            at += 2u + n;
         }
-        XLoaderCodec::Put<uint16_t>(at, v.m_quality, swap);
-        at += 2;
-    }
-    return loader->WriteOK(buffer, uint32_t(at - buffer)) != 0;
+        Put<uint32_t>(at, uint32_t(m_position.X()), kSwap);
+        Put<uint32_t>(at + 4, uint32_t(m_position.Y()), kSwap);
+        Put<uint16_t>(at + 8, m_override, kSwap);
+        Put<uint16_t>(at + 10, m_manual, kSwap);
+        Put<uint16_t>(at + 12, uint16_t(m_values.GetChannels()), kSwap);
+        at += 14;
+        for (const GridDotValues& v : m_values) {
+            Put<uint16_t>(at, v.m_flags, kSwap);
+            Put<uint16_t>(at + 2, uint16_t(v.m_diameter), kSwap);
+            Put<uint32_t>(at + 4, uint32_t(v.m_area), kSwap);
+            f64(at + 8, v.m_integral);
+            f64(at + 16, v.m_background);
+            f64(at + 24, v.m_median);
+            f64(at + 32, v.m_deviation);
+            Put<uint32_t>(at + 40, uint32_t(v.m_saturated), kSwap);
+            f64(at + 44, v.m_fgDeviation);
+            f64(at + 52, v.m_bgDeviation);
+            f64(at + 60, v.m_normalized);
+            f64(at + 68, v.m_reference);
+            f64(at + 76, v.m_bkgNormalized);
+            Put<uint16_t>(at + 84, v.m_quality, kSwap);
+            at += 86;
+        }
+    };
+    if (swap)
+        encode(std::true_type{});
+    else
+        encode(std::false_type{});
+    return bytes;
+}
+
+bool GridDot::Write_17(XLoader* loader) const
+{
+    const bool swap = loader->NeedsSwab();
+    std::vector<unsigned char> record(Encode_17(nullptr, 0, swap));
+    (void)Encode_17(record.data(), uint32_t(record.size()), swap);
+    return loader->WriteOK(record.data(), uint32_t(record.size())) != 0;
 }
 
 int32_t GridDot::Decode(const unsigned char* record, uint32_t left, short version, bool swap,
@@ -417,9 +432,27 @@ bool GridSpottingMatrix::Write(XLoader* loader) const
 {
     const int32_t id = m_info ? m_info->GetId() : 0;
     if (!loader->WriteLongItem(&id, 1)) return false;
-    for (const GridDot* dot = begin(); dot != end(); ++dot)
-        if (!dot->Write_17(loader)) return false;
-    return true;
+    // The spots' records encoded one after another and written a buffer at
+    // a time; a record larger than the buffer is written on its own.
+    constexpr uint32_t kBuffer = 16 * 1024;
+    unsigned char buffer[kBuffer];
+    const bool swap = loader->NeedsSwab();
+    uint32_t used = 0;
+    for (const GridDot* dot = begin(); dot != end(); ++dot) {
+        const uint32_t bytes = dot->Encode_17(buffer + used, kBuffer - used, swap);
+        if (bytes <= kBuffer - used) {
+            used += bytes;
+            continue;
+        }
+        if (used > 0 && !loader->WriteOK(buffer, used)) return false;
+        used = 0;
+        if (bytes > kBuffer) {
+            if (!dot->Write_17(loader)) return false;
+            continue;
+        }
+        used = dot->Encode_17(buffer, kBuffer, swap);
+    }
+    return used == 0 || loader->WriteOK(buffer, used) != 0;
 }
 
 bool GridSpottingMatrix::Read(XLoader* loader, short version)

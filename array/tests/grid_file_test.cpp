@@ -244,76 +244,6 @@ TEST(GridFile, ABigEndianFileReadsTheSameSpots)
     }
 }
 
-TEST(GridFile, LargeMatricesAndLongRecordsReadWhole)
-{
-    // Spots are decoded from views of the file's next bytes: matrices of
-    // 900 spots of three channels span several views, so that records
-    // straddle their ends; texts of 3,000 to 65,535 characters and records
-    // of 800 channels do not fit one view and are read on their own. Each
-    // spot, text and channel value reads back as written, in both byte
-    // orders.
-    struct Case
-    {
-        const char* what;
-        short rows, cols, channels;
-    };
-    const Case cases[] = {{"900 spots, 3 channels", 30, 30, 3},
-                          {"4 spots, 800 channels", 2, 2, 800}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto grid = OneLevel<GridData>(
-            Fields(1, 2), [&](short, short) { return Spotting(c.rows, c.cols); },
-            LRect(0, 0, 1999, 1999));
-        grid->SetChannels(c.channels);
-        grid->InitGrid(15);
-        grid->GetSpottingList().Check();
-        grid->GetFieldMatrixList().Check();
-        int k = 0;
-        for (GridDot* d : Dots(*grid)) {
-            ++k;
-            d->SetPosition(GridDot::Point(k, 3 * k));
-            if (k % 7 == 1) d->SetName(SV::String(("spot " + std::to_string(k)).c_str()));
-            if (k % 97 == 5) d->SetIdentifier(SV::String(std::string(3000, char('a' + k % 26))));
-            if (k == 2) d->SetLink3(SV::String(std::string(65535, 'x')));
-            if (k == 3) d->SetLink4(SV::String(std::string(65000, 'y')));
-            for (short ch = 0; ch < c.channels; ++ch) {
-                GridDotValues& v = d->GetValues(ch);
-                v.SetIntegral(1000.5 * k + ch);
-                v.SetBackground(ch / 3.0);
-                v.SetMedian(k * 0.25);
-                v.SetDeviation(1.0 / (k + ch + 1));
-                v.SetSaturated(k % 5);
-                v.SetFGDeviation(0.5 * ch);
-                v.SetBGDeviation(k + 0.125);
-                v.SetNormalized(k / 7.0);
-                v.SetReference(ch * 1e-200);
-                v.SetBkgNormalized(-k - 0.5);
-                v.SetQuality(uint16_t(k % 9));
-                v.SetArea(10 + ch);
-            }
-        }
-        TempDir dir;
-        const std::string little = dir / "little.vdx", big = dir / "big.vdx";
-        ASSERT_EQ(SaveGrid(little, *grid), XERR_NONE);
-        SaveGridBigEndian(big, *grid);
-        for (const std::string& path : {little, big}) {
-            SCOPED_TRACE(path);
-            GridData read;
-            ASSERT_EQ(LoadGrid(path, read), XERR_NONE);
-            read.SetChannels(c.channels);
-            read.InitGrid(15);
-            const std::vector<GridDot*> a = Dots(*grid), b = Dots(read);
-            ASSERT_EQ(a.size(), b.size());
-            for (size_t i = 0; i < a.size(); ++i) {
-                ASSERT_EQ(DotLine(*b[i]), DotLine(*a[i])) << "dot " << i;
-                for (short ch = 0; ch < c.channels; ++ch)
-                    ASSERT_EQ(ChannelLine(b[i]->GetValues(ch)), ChannelLine(a[i]->GetValues(ch)))
-                        << "dot " << i << " channel " << ch;
-            }
-        }
-    }
-}
-
 // The spots and channel records the outside lister found are the grid's.
 template <class Entries> void ListedDotsAreTheGrids(const Entries& entries, GridData& grid, short n)
 {
@@ -371,6 +301,83 @@ TEST(GridFile, OutsideListerReadsTheDotRecords)
     const auto dotEntries = VexaTest::TaggedEntries(dir / "dot.vdx", &error);
     ASSERT_TRUE(dotEntries.count("5.0"));
     EXPECT_EQ(dotEntries.at("5.0"), "14 bytes " + std::to_string(18 + 86));
+}
+
+TEST(GridFile, LargeMatricesAndLongRecordsReadWhole)
+{
+    // Spots are written a buffer of records at a time and decoded from
+    // views of the file's next bytes: matrices of 900 spots of three
+    // channels span several buffers and views, so that records straddle
+    // their ends; texts of 3,000 to 65,535 characters and records of 800
+    // channels fit neither and are written and read on their own. The
+    // outside lister finds each record where the layout puts it, and each
+    // spot, text and channel value reads back as written, in both byte
+    // orders.
+    struct Case
+    {
+        const char* what;
+        short rows, cols, channels;
+    };
+    const Case cases[] = {{"900 spots, 3 channels", 30, 30, 3},
+                          {"4 spots, 800 channels", 2, 2, 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto grid = OneLevel<GridData>(
+            Fields(1, 2), [&](short, short) { return Spotting(c.rows, c.cols); },
+            LRect(0, 0, 1999, 1999));
+        grid->SetChannels(c.channels);
+        grid->InitGrid(15);
+        grid->GetSpottingList().Check();
+        grid->GetFieldMatrixList().Check();
+        int k = 0;
+        for (GridDot* d : Dots(*grid)) {
+            ++k;
+            d->SetPosition(GridDot::Point(k, 3 * k));
+            if (k % 7 == 1) d->SetName(SV::String(("spot " + std::to_string(k)).c_str()));
+            if (k % 97 == 5) d->SetIdentifier(SV::String(std::string(3000, char('a' + k % 26))));
+            if (k == 2) d->SetLink3(SV::String(std::string(65535, 'x')));
+            if (k == 3) d->SetLink4(SV::String(std::string(65000, 'y')));
+            for (short ch = 0; ch < c.channels; ++ch) {
+                GridDotValues& v = d->GetValues(ch);
+                v.SetIntegral(1000.5 * k + ch);
+                v.SetBackground(ch / 3.0);
+                v.SetMedian(k * 0.25);
+                v.SetDeviation(1.0 / (k + ch + 1));
+                v.SetSaturated(k % 5);
+                v.SetFGDeviation(0.5 * ch);
+                v.SetBGDeviation(k + 0.125);
+                v.SetNormalized(k / 7.0);
+                v.SetReference(ch * 1e-200);
+                v.SetBkgNormalized(-k - 0.5);
+                v.SetQuality(uint16_t(k % 9));
+                v.SetArea(10 + ch);
+            }
+        }
+        TempDir dir;
+        const std::string little = dir / "little.vdx", big = dir / "big.vdx";
+        ASSERT_EQ(SaveGrid(little, *grid), XERR_NONE);
+        SaveGridBigEndian(big, *grid);
+        std::string error;
+        const auto entries =
+            VexaTest::TaggedEntryList(little, &error, arraytest::ScriptPath("grid_entries.py"));
+        ASSERT_FALSE(entries.empty()) << error;
+        ListedDotsAreTheGrids(entries, *grid, c.channels);
+        for (const std::string& path : {little, big}) {
+            SCOPED_TRACE(path);
+            GridData read;
+            ASSERT_EQ(LoadGrid(path, read), XERR_NONE);
+            read.SetChannels(c.channels);
+            read.InitGrid(15);
+            const std::vector<GridDot*> a = Dots(*grid), b = Dots(read);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i) {
+                ASSERT_EQ(DotLine(*b[i]), DotLine(*a[i])) << "dot " << i;
+                for (short ch = 0; ch < c.channels; ++ch)
+                    ASSERT_EQ(ChannelLine(b[i]->GetValues(ch)), ChannelLine(a[i]->GetValues(ch)))
+                        << "dot " << i << " channel " << ch;
+            }
+        }
+    }
 }
 
 // Regression: a spotting description's radius or width of any double
