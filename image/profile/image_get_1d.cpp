@@ -869,8 +869,11 @@ void SumRows(const ProfilePixels::Source& s, const Reader& rd, const Adding& how
 #if defined(__SSE2__)
 // A straight column of one run as vectors: sample k the pixels xa .. xb of
 // row y0 + k sy inside the clip's rows (n samples, the last vector of each
-// ending inside the line), the rows kAhead samples on asked for early (in
-// memory, or where the line cache holds them).
+// ending inside the line). Up to kFixed whole vectors a row the count is
+// known to the loop, so that a row's sum has no branch and the processor
+// runs ahead over the rows by itself; in memory the rows are then not asked
+// for early, which measured slower. Otherwise the rows kAhead samples on
+// are asked for early (in memory, or where the line cache holds them).
 template <class T, class Reader>
 void ColumnVectors(const ProfilePixels::Source& s, const Reader& rd, const Adding& how,
                    const T_RECTANGLE<int32_t>& clip, int64_t y0, int64_t sy, int64_t n, int32_t xa,
@@ -878,6 +881,7 @@ void ColumnVectors(const ProfilePixels::Source& s, const Reader& rd, const Addin
 {
     constexpr int32_t kLanes = LevelVectors<T>::kLanes;
     constexpr int64_t kAhead = 32;
+    constexpr int32_t kFixed = 8;
     const LevelVectors<T> lv(s.maxLevel);
     const int32_t count = xb - xa + 1, whole = count / kLanes;
     const bool tail = count % kLanes != 0;
@@ -886,33 +890,52 @@ void ColumnVectors(const ProfilePixels::Source& s, const Reader& rd, const Addin
     const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
     const int64_t vectors = whole + (tail ? 1 : 0);
     const auto inRows = [&](int64_t y) { return y >= clip.Top() && y <= clip.Bottom(); };
-    const auto touch = [&](int64_t k) {
-        const int64_t y = y0 + k * sy;
-        if (k >= n || !inRows(y)) return;
-        const void* line = how.inMemory ? s.Line(int32_t(y)) : s.Peek(int32_t(y));
-        if (line) PrefetchBytes(rd.At(line, xa), rd.At(line, xb + 1));
-    };
-    for (int64_t k = 0; k < std::min(kAhead, n); ++k)
-        touch(k);
-    for (int64_t k = 0; k < n; ++k) {
-        touch(k + kAhead);
-        const int64_t y = y0 + k * sy;
-        const T* line = inRows(y) ? static_cast<const T*>(s.Line(int32_t(y))) : nullptr;
-        uint64_t levels = 0, inside = 0;
-        if (line) {
-            const T* p = line + xa;
-            __m128i sum = _mm_setzero_si128();
-            for (int32_t i = whole; i > 0; --i, p += kLanes)
-                sum = lv.Add(sum, lv.Take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-            if (tail)
-                sum = lv.Add(sum, lv.Take(_mm_and_si128(
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), mask)));
-            levels = lv.Levels(sum, vectors);
-            inside = uint64_t(count);
+    // fixed: the whole vectors a row as a constant, or -1 for `whole`.
+    const auto rows = [&](auto fixed) {
+        constexpr int32_t kWhole = decltype(fixed)::value;
+        const bool early = kWhole < 0 || !how.inMemory;
+        const auto touch = [&](int64_t k) {
+            const int64_t y = y0 + k * sy;
+            if (k >= n || !inRows(y)) return;
+            const void* line = how.inMemory ? s.Line(int32_t(y)) : s.Peek(int32_t(y));
+            if (line) PrefetchBytes(rd.At(line, xa), rd.At(line, xb + 1));
+        };
+        if (early)
+            for (int64_t k = 0; k < std::min(kAhead, n); ++k)
+                touch(k);
+        for (int64_t k = 0; k < n; ++k) {
+            if (early) touch(k + kAhead);
+            const int64_t y = y0 + k * sy;
+            const T* line = inRows(y) ? static_cast<const T*>(s.Line(int32_t(y))) : nullptr;
+            uint64_t levels = 0, inside = 0;
+            if (line) {
+                const T* p = line + xa;
+                __m128i sum = _mm_setzero_si128();
+                for (int32_t i = kWhole < 0 ? whole : kWhole; i > 0; --i, p += kLanes)
+                    sum =
+                        lv.Add(sum, lv.Take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+                if (tail)
+                    sum = lv.Add(sum,
+                                 lv.Take(_mm_and_si128(
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), mask)));
+                levels = lv.Levels(sum, vectors);
+                inside = uint64_t(count);
+            }
+            work[k] += how.a * double(inside) + how.b * double(levels);
+            if (progress) progress->IncrProgress(points);
         }
-        work[k] += how.a * double(inside) + how.b * double(levels);
-        if (progress) progress->IncrProgress(points);
-    }
+    };
+    const auto upTo = [&](auto fixed, auto&& self) {
+        constexpr int32_t kWhole = decltype(fixed)::value;
+        if constexpr (kWhole > kFixed) {
+            rows(std::integral_constant<int32_t, -1>());
+        } else if (whole == kWhole) {
+            rows(fixed);
+        } else {
+            self(std::integral_constant<int32_t, kWhole + 1>(), self);
+        }
+    };
+    upTo(std::integral_constant<int32_t, 0>(), upTo);
 }
 
 // Whether a column of the pixels xa .. xb is summed as vectors.
