@@ -10,8 +10,11 @@
 #include "graphtable/core/x_column.h"
 #include "graphtable/core/x_report.h"
 #include "graphtable/documents/table_draw_window.h"
+#include "platform/sv/fraction.h"
+#include "platform/sv/map_mode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -688,8 +691,28 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
     // Measured on the table window when there is one; else the longest
     // text, a value before the header of the same length (values are mostly
     // digits and capitals, wider than the header's small letters).
-    auto measure = [device](const SV::String& text) {
-        return device ? device->GetTextWidth(text) : int32_t(text.Len());
+    // A text on the window is as wide as the sum of its characters' widths:
+    // on a window of pixels at scale 1, each ASCII character's width is
+    // measured once and a text of them summed from those (the sum is the
+    // text's width in pixels, as the window measures it).
+    const bool byCharacters = device && device->GetMapMode().IsPixel() &&
+                              device->GetMapMode().GetScaleX() == SV::Fraction(1, 1);
+    std::array<int32_t, 128> charWidth;
+    charWidth.fill(-1);
+    auto measure = [&](const SV::String& text) {
+        if (!device) return int32_t(text.Len());
+        if (!byCharacters) return device->GetTextWidth(text);
+        int32_t width = 0;
+        const char* p = text.GetStr();
+        for (uint16_t i = 0, n = text.Len(); i < n; ++i) {
+            // A byte above ASCII may begin a character of several bytes:
+            // such a text is measured whole.
+            if (uint8_t(p[i]) >= 0x80) return device->GetTextWidth(text);
+            int32_t& w = charWidth[uint8_t(p[i])];
+            if (w < 0) w = device->GetTextWidth(SV::String(p[i]));
+            width += w;
+        }
+        return width;
     };
     // The widest of the spots' texts, the first of equal ones, in one walk
     // over the spots for all the columns. An empty text is never wider than
