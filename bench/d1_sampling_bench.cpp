@@ -263,6 +263,14 @@ void Register(const std::string& name, Kernel run, const D1Sampling::Setup& setu
     Register("one/baseline", OneBaseline, kSetup, false, benchmark::kMicrosecond);
     Register("one/lane", OneLane, kSetup, false, benchmark::kMicrosecond);
     Register("one/samples", OneSamples, kSetup, false, benchmark::kMicrosecond);
+    // The upright lane on an image as wide as the leaning 0.7 degrees: its
+    // lines more than 4 KB apart, as the leaning images' are (and a large
+    // gel's), where the plain row sum runs slower than on lines of 4000 bytes.
+    D1Sampling::Setup wide;
+    wide.margin = 70;
+    Register("one-wide/baseline", OneBaseline, wide, false, benchmark::kMicrosecond);
+    Register("one-wide/lane", OneLane, wide, false, benchmark::kMicrosecond);
+    Register("one-wide/samples", OneSamples, wide, false, benchmark::kMicrosecond);
     for (const char* degrees : {"0.7", "2", "5"}) {
         const D1Sampling::Setup leaning = Leaning(std::stod(degrees));
         for (const Named& k : kernels)
