@@ -11,6 +11,7 @@
 // setting changed) and of the calibrations' tables must come back as they
 // were.
 #include "app/study_table.h"
+#include "app/tests/program_studies.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "calcurves/calibration.h"
 #include "calcurves/calibration_param.h"
@@ -35,7 +36,6 @@
 #include "graphtable/core/report_columns.h"
 #include "graphtable/core/x_column.h"
 #include "graphtable/core/x_report.h"
-#include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
 #include "modules/1d-evaluation/image_parts.h"
@@ -216,20 +216,9 @@ protected:
         });
         // The multi-channel study composes its evaluation of the one image.
         answers.OnDialog([](SV::ModalDialog& d) { d.PressButton(SV::RSC_OKBUTTON, 1); });
-        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
-        app.SetPreferencesName(SV::String(std::string_view(dir / "prefs.ini")));
-        FillStudyList(*app.GetStudyList());
-        app.SetDefaultStudyId(GetParam());
+        programtest::StartStudies(app, dir.Path(), GetParam());
     }
-    ~WholeEvaluation() override
-    {
-        for (XData* data : std::vector<XData*>(app.GetXDataList()))
-            delete data;
-        app.Stop();
-        moduletest::TerminateFormats();
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
-    }
+    ~WholeEvaluation() override { programtest::EndStudies(app); }
 
     // The file opened through the open interface, its evaluation active.
     XData* Open(const std::string& file)

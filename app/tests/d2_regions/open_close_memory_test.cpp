@@ -7,12 +7,12 @@
 // own limit) is emptied before each reading, so that what is counted is
 // what the program keeps.
 #include "app/study_table.h"
+#include "app/tests/program_studies.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/test_app.h"
 #include "framework/window/x_doc_win.h"
-#include "image/access/image_format_list.h"
 #include "image/tests/grey_tiff.h"
 #include "modules/testing/module_test_support.h"
 #include "platform/sv/dialog.h"
@@ -64,11 +64,8 @@ TEST(OpenClose, RegressionOpeningAndClosingKeepsNothingPerEvaluation)
     });
     answers.OnDialog([](SV::ModalDialog& d) { d.PressButton(SV::RSC_OKBUTTON, 1); });
     SV::TestSupport::EnsureApplication();
-    moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
     TestXApp app;
-    app.SetPreferencesName(SV::String(std::string_view(dir / "prefs.ini")));
-    FillStudyList(*app.GetStudyList());
-    app.SetDefaultStudyId(3000);
+    programtest::StartStudies(app, dir.Path(), 3000);
     app.Start();
 
     // An evaluation of each study, saved beside its image.
@@ -120,10 +117,7 @@ TEST(OpenClose, RegressionOpeningAndClosingKeepsNothingPerEvaluation)
     EXPECT_LT(perOpen, 4096.0) << "bytes kept by every open and close";
     EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 
-    app.Stop();
-    moduletest::TerminateFormats();
-    while (ImageFormatList::_formatList.initCount > 0)
-        ImageFormatList::TerminateFormats();
+    programtest::EndStudies(app);
 }
 
 } // namespace VEXA_UNITY_ID

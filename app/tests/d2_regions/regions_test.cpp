@@ -6,6 +6,7 @@
 // must leave a region measured on the image's grey data (the first channel
 // of a slide), and the menu's region commands must act.
 #include "app/study_table.h"
+#include "app/tests/program_studies.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "data2d/list/region_list.h"
 #include "data2d/region/region_overlay.h"
@@ -15,7 +16,6 @@
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/test_app.h"
 #include "framework/window/x_doc_win.h"
-#include "image/access/image_format_list.h"
 #include "image/tests/grey_tiff.h"
 #include "image/tests/image_test_util.h"
 #include "modules/1d-evaluation/image_parts.h"
@@ -95,20 +95,9 @@ protected:
             ++menus;
             return nextItem;
         });
-        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
-        app.SetPreferencesName(SV::String(std::string_view(dir / "prefs.ini")));
-        FillStudyList(*app.GetStudyList());
-        app.SetDefaultStudyId(GetParam());
+        programtest::StartStudies(app, dir.Path(), GetParam());
     }
-    ~StudyRegions() override
-    {
-        for (XData* data : std::vector<XData*>(app.GetXDataList()))
-            delete data;
-        app.Stop();
-        moduletest::TerminateFormats();
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
-    }
+    ~StudyRegions() override { programtest::EndStudies(app); }
 
     // The study's image: a slide of two pages (Multi Labeling) or the
     // first channel alone.
